@@ -1,0 +1,396 @@
+#include "engine/AudioEngine.h"
+
+#include "engine/TempoSync.h"
+
+#include <cmath>
+
+namespace velmor
+{
+
+namespace
+{
+    constexpr int envelopeMode = 2;
+
+    DiscreteSettings discreteOf (const BlockSettings& s) noexcept
+    {
+        return { s.mode, s.filterType, s.lfoWaveform, s.otaModel };
+    }
+
+    bool sameSteppedSettings (const DiscreteSettings& a, const DiscreteSettings& b) noexcept
+    {
+        return a.mode == b.mode && a.filterType == b.filterType && a.waveform == b.waveform;
+    }
+
+    void ensureSize (juce::AudioBuffer<float>& buffer, int channels, int samples)
+    {
+        // keepExisting = false, clearExtraSpace = true, avoidReallocating = true
+        buffer.setSize (channels, samples, false, true, true);
+    }
+}
+
+void crossfadeFromDry (juce::AudioBuffer<float>& buffer, int numChannels, int n,
+                       const juce::AudioBuffer<float>& dry,
+                       juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>& ramp) noexcept
+{
+    const auto& table = EqualPowerTable::get();
+    const int channels = juce::jmin (numChannels, dry.getNumChannels());
+    const int samples = juce::jmin (n, dry.getNumSamples());
+
+    for (int k = 0; k < samples; ++k)
+    {
+        const float x = ramp.getNextValue();
+
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            float* out = buffer.getWritePointer (ch);
+            out[k] = table.crossfade (dry.getSample (ch, k), out[k], x);
+        }
+    }
+}
+
+AudioEngine::AudioEngine()
+{
+    for (int q = 0; q < numChains; ++q)
+    {
+        chains[(size_t) q].qualityIndex = q;
+        chains[(size_t) q].factor = 1 << q;
+    }
+}
+
+int AudioEngine::prepare (double fs, int maxBlockSize, int numOutputChannels, int numMainInputChannels,
+                          const BlockSettings& cached, int qualityIndex)
+{
+    sampleRate = fs;
+    const int blockSize = juce::jmax (1, maxBlockSize);
+    const int channels = juce::jmax (1, numOutputChannels);
+
+    maxLatency = 0;
+    for (int q = 0; q < numChains; ++q)
+    {
+        chains[(size_t) q].prepare (q, fs, blockSize, channels);
+        maxLatency = juce::jmax (maxLatency, chains[(size_t) q].latency);
+    }
+
+    for (auto& chain : chains)
+        chain.prepareCompensation (maxLatency, fs, blockSize);
+
+    currentChain = pendingChain = juce::jlimit (0, numChains - 1, qualityIndex);
+    qualityFadeLength = qualityFadePosition = qualityFadeStart = 0;
+
+    ensureSize (fadeBufferA, channels, blockSize);
+    ensureSize (fadeBufferB, channels, blockSize);
+    ensureSize (shadowScratch, channels, blockSize);
+    ensureSize (oversampledShadowScratch, channels, 8 * blockSize);
+
+    previousSettings = {};
+    settingsFadeLength = settingsFadePosition = 0;
+
+    outputRamp.reset (fs, 0.03);
+    outputRamp.setCurrentAndTargetValue (1.0f);
+
+    bypassRamp.reset (fs, 0.025);
+    bypassRamp.setCurrentAndTargetValue (cached.bypass ? 0.0f : 1.0f);
+    fullyBypassed = cached.bypass;
+    const int dryChannels = juce::jmax (2, numMainInputChannels);
+    ensureSize (bypassDryBuffer, dryChannels, blockSize);
+
+    cabinetRamp.reset (fs, 0.02);
+    cabinetRamp.setCurrentAndTargetValue (cached.cabinet > 0 ? 1.0f : 0.0f);
+    previousCabinetChoice = cached.cabinet;
+    ensureSize (cabinetDryBuffer, dryChannels, blockSize);
+
+    return maxLatency;
+}
+
+void AudioEngine::release() noexcept
+{
+    for (auto& chain : chains)
+        chain.reset();
+}
+
+void AudioEngine::resetAllCores() noexcept
+{
+    for (auto& chain : chains)
+    {
+        chain.mainCore.reset();
+        chain.shadowCore.reset();
+        chain.cabinet.reset();
+    }
+}
+
+double AudioEngine::getTailLengthSeconds() const noexcept
+{
+    const auto& voice = chains[(size_t) currentChain].mainCore.voices[0];
+    const double q = voice.getResonanceTarget();
+    const double fc = voice.getLastCutoff();
+
+    if (fc < 1.0)
+        return 0.001;
+
+    const double t = 6.907755278982137 * q / (juce::MathConstants<double>::pi * fc);
+    return juce::jlimit (0.001, 2.0, t);
+}
+
+void AudioEngine::requestQuality (int requested, int n) noexcept
+{
+    if (requested == currentChain || requested == pendingChain)
+        return;
+
+    auto& from = chains[(size_t) currentChain];
+    auto& to = chains[(size_t) requested];
+    to.mainCore.copyRunningState (from.mainCore);
+    to.shadowCore.copyRunningState (from.shadowCore);
+    to.cabinet.copyRunningState (from.cabinet);
+
+    pendingChain = requested;
+    qualityFadeStart = to.compensation;
+    qualityFadeLength = n + qualityFadeStart;
+    qualityFadePosition = 0;
+}
+
+CrossfadeSpan AudioEngine::settingsCrossfadeSpan (const BlockSettings& s, int n, bool& fading) noexcept
+{
+    const auto now = discreteOf (s);
+
+    // Nothing played before the first block after a prepare, so there is nothing to fade from.
+    if (previousSettings.mode < 0)
+        previousSettings = now;
+
+    const bool switching = currentChain != pendingChain;
+    const bool otaChanged = now.otaModel != previousSettings.otaModel;
+    const bool belowHigh = chains[(size_t) currentChain].factor < 8;
+
+    if (switching && settingsFadePosition < settingsFadeLength)
+    {
+        previousSettings.otaModel = now.otaModel;
+        settingsFadePosition = settingsFadeLength = 0;
+    }
+
+    if (otaChanged && settingsFadePosition == 0 && ! switching && belowHigh)
+    {
+        settingsFadeLength = juce::jmax (n, (int) std::floor (sampleRate * 0.025));
+        settingsFadePosition = 0;
+    }
+
+    fading = settingsFadePosition < settingsFadeLength;
+    const bool stepChange = ! sameSteppedSettings (now, previousSettings) || (otaChanged && ! belowHigh);
+
+    if (fading)
+        return { true, (float) settingsFadePosition / (float) settingsFadeLength, (float) n / (float) settingsFadeLength };
+
+    if (stepChange)
+        return { true, 0.0f, 1.0f };
+
+    return {};
+}
+
+void AudioEngine::advanceSettingsCrossfade (const BlockSettings& s, int n, bool fading) noexcept
+{
+    if (fading)
+    {
+        settingsFadePosition += n;
+
+        if (settingsFadePosition < settingsFadeLength)
+            return;
+
+        settingsFadePosition = settingsFadeLength = 0;
+    }
+
+    previousSettings = discreteOf (s);
+}
+
+void AudioEngine::runChains (juce::AudioBuffer<float>& buffer, int numChannels, int n, const CrossfadeSpan& span) noexcept
+{
+    if (currentChain == pendingChain)
+    {
+        chains[(size_t) currentChain].process (buffer, numChannels, n, span, shadowScratch, oversampledShadowScratch);
+        return;
+    }
+
+    const int channels = juce::jmin (numChannels, fadeBufferA.getNumChannels());
+
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        fadeBufferA.copyFrom (ch, 0, buffer, ch, 0, n);
+        fadeBufferB.copyFrom (ch, 0, buffer, ch, 0, n);
+    }
+
+    chains[(size_t) currentChain].process (fadeBufferA, channels, n, span, shadowScratch, oversampledShadowScratch);
+    chains[(size_t) pendingChain].process (fadeBufferB, channels, n, span, shadowScratch, oversampledShadowScratch);
+
+    const auto& table = EqualPowerTable::get();
+    const int span2 = juce::jmax (1, juce::jmax (1, qualityFadeLength) - qualityFadeStart);
+
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        const float* a = fadeBufferA.getReadPointer (ch);
+        const float* b = fadeBufferB.getReadPointer (ch);
+        float* out = buffer.getWritePointer (ch);
+
+        for (int k = 0; k < n; ++k)
+        {
+            const int t = qualityFadePosition + k;
+
+            if (t < qualityFadeStart)
+                out[k] = a[k];
+            else
+                out[k] = table.crossfade (a[k], b[k], ((float) (t - qualityFadeStart) + 0.5f) / (float) span2);
+        }
+    }
+
+    qualityFadePosition += n;
+
+    if (qualityFadePosition >= qualityFadeLength)
+    {
+        currentChain = pendingChain;
+        qualityFadeLength = qualityFadePosition = qualityFadeStart = 0;
+    }
+}
+
+void AudioEngine::runCabinetStage (juce::AudioBuffer<float>& buffer, int numChannels, int n,
+                                   const BlockSettings& s, RotaryCabinet& cabinet) noexcept
+{
+    if (s.cabinet != previousCabinetChoice)
+    {
+        cabinetRamp.setTargetValue (s.cabinet > 0 ? 1.0f : 0.0f);
+        previousCabinetChoice = s.cabinet;
+    }
+
+    if (s.cabinet <= 0 && ! cabinetRamp.isSmoothing())
+        return;
+
+    const int channels = juce::jmin (numChannels, cabinetDryBuffer.getNumChannels());
+    const int samples = juce::jmin (n, cabinetDryBuffer.getNumSamples());
+
+    for (int ch = 0; ch < channels; ++ch)
+        cabinetDryBuffer.copyFrom (ch, 0, buffer, ch, 0, samples);
+
+    const int mode = juce::jlimit (0, 2, s.cabinet > 0 ? s.cabinet : 1);
+    float angle = std::fmod (s.cabinetMicAngle, 360.0f);
+    if (angle < 0.0f)
+        angle += 360.0f;
+
+    cabinet.configure (mode, s.cabinet2mic, juce::jlimit (0.1f, 10.0f, s.cabinetRate),
+                       juce::jlimit (0.0f, 180.0f, s.cabinetMicSpacing) / 360.0f, angle / 360.0f);
+    cabinet.process (buffer.getArrayOfWritePointers(), numChannels, n);
+
+    crossfadeFromDry (buffer, numChannels, n, cabinetDryBuffer, cabinetRamp);
+}
+
+void AudioEngine::applyOutputGain (juce::AudioBuffer<float>& buffer, int numChannels, int n) noexcept
+{
+    if (! outputRamp.isSmoothing() && outputRamp.getCurrentValue() == 1.0f)
+        return;
+
+    for (int k = 0; k < n; ++k)
+    {
+        const float g = outputRamp.getNextValue();
+
+        for (int ch = 0; ch < numChannels; ++ch)
+            buffer.getWritePointer (ch)[k] *= g;
+    }
+}
+
+void AudioEngine::applyBypass (juce::AudioBuffer<float>& buffer, int numChannels, int n) noexcept
+{
+    if (bypassRamp.isSmoothing() || bypassRamp.getCurrentValue() < 1.0f)
+        crossfadeFromDry (buffer, numChannels, n, bypassDryBuffer, bypassRamp);
+
+    if (! bypassRamp.isSmoothing() && bypassRamp.getCurrentValue() == 0.0f)
+    {
+        resetAllCores();
+        fullyBypassed = true;
+    }
+}
+
+void AudioEngine::process (juce::AudioBuffer<float>& buffer, int numInputChannels, int numOutputChannels,
+                           const BlockSettings& s, std::optional<double> bpm) noexcept
+{
+    const int n = buffer.getNumSamples();
+
+    // 1. Channel conditioning: a mono input feeds both outputs; surplus outputs start silent.
+    if (numInputChannels == 1 && numOutputChannels >= 2)
+        buffer.copyFrom (1, 0, buffer, 0, 0, n);
+    else
+        for (int ch = numInputChannels; ch < numOutputChannels; ++ch)
+            buffer.clear (ch, 0, n);
+
+    // 2-3. Bypass target and early return while fully bypassed.
+    const float bypassTarget = s.bypass ? 0.0f : 1.0f;
+    if (bypassTarget != bypassRamp.getTargetValue())
+    {
+        bypassRamp.setTargetValue (bypassTarget);
+        fullyBypassed = false;
+    }
+
+    if (fullyBypassed)
+        return;
+
+    const int numChannels = juce::jmin (buffer.getNumChannels(), juce::jmax (1, numOutputChannels));
+
+    // 4. Dry copy for the bypass crossfade, before any processing and undelayed.
+    if (bypassRamp.isSmoothing() || bypassRamp.getCurrentValue() < 1.0f)
+    {
+        const int channels = juce::jmin (buffer.getNumChannels(), bypassDryBuffer.getNumChannels());
+        const int samples = juce::jmin (n, bypassDryBuffer.getNumSamples());
+        for (int ch = 0; ch < channels; ++ch)
+            bypassDryBuffer.copyFrom (ch, 0, buffer, ch, 0, samples);
+    }
+
+    // 5. Quality request.
+    requestQuality (s.quality, n);
+
+    // 7-9. Modulation rate, output target, release.
+    const float rate = effectiveModulationRate (s.speed, s.tempoSync, s.mode, bpm);
+    effectiveLfoHz.store (rate, std::memory_order_relaxed);
+    outputRamp.setTargetValue (s.outputGain);
+    const float releaseMs = juce::jlimit (5.0f, 500.0f, 1000.0f / (4.0f * rate));
+
+    // 10. Settings crossfade bookkeeping.
+    bool fading = false;
+    const CrossfadeSpan span = settingsCrossfadeSpan (s, n, fading);
+
+    // 11. Settings for the main cores of the chains that run.
+    const int chainAtStart = currentChain;
+    const int pendingAtStart = pendingChain;
+    const bool switching = chainAtStart != pendingAtStart;
+    const DiscreteSettings now = discreteOf (s);
+
+    for (int index : { chainAtStart, pendingAtStart })
+    {
+        auto& core = chains[(size_t) index].mainCore;
+        core.applySettings (s, rate, now);
+        if (s.mode == envelopeMode)
+            core.setRelease (releaseMs);
+        if (! switching)
+            break;
+    }
+
+    // 12. The chains.
+    runChains (buffer, numChannels, n, span);
+
+    // 13. The shadow cores continue from the main cores with the previous block's settings.
+    const DiscreteSettings shadowSettings = fading ? previousSettings : now;
+    for (int index : { chainAtStart, pendingAtStart })
+    {
+        chains[(size_t) index].refreshShadow (s, rate, shadowSettings, shadowSettings.mode == envelopeMode, releaseMs);
+        if (! switching)
+            break;
+    }
+
+    // 14. Settings crossfade advance.
+    advanceSettingsCrossfade (s, n, fading);
+
+    // 15. Published envelope level: the louder voice of the chain heard at the block's start.
+    float level = 0.0f;
+    for (const auto& voice : chains[(size_t) chainAtStart].mainCore.voices)
+        level = juce::jmax (level, fastSqrt (juce::jlimit (0.0f, 1.0f, voice.getEnvelopeLevel())));
+    envelopeLevel.store (level, std::memory_order_relaxed);
+
+    // 16-18. Cabinet, output gain, bypass.
+    runCabinetStage (buffer, numChannels, n, s, chains[(size_t) chainAtStart].cabinet);
+    applyOutputGain (buffer, numChannels, n);
+    applyBypass (buffer, numChannels, n);
+}
+
+} // namespace velmor

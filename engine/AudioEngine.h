@@ -1,0 +1,89 @@
+#pragma once
+
+#include "engine/BlockSettings.h"
+#include "engine/ProcessingChain.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <atomic>
+#include <optional>
+
+namespace velmor
+{
+
+/** Everything the block callback runs: four quality chains, the crossfades, output and bypass. */
+class AudioEngine
+{
+public:
+    AudioEngine();
+
+    /** Sizes every buffer and builds the oversamplers; returns the latency to report. */
+    int prepare (double sampleRate, int maxBlockSize, int numOutputChannels, int numMainInputChannels,
+                 const BlockSettings& cached, int qualityIndex);
+
+    /** Clears running state; buffers, oversamplers, quality and latency stay. */
+    void release() noexcept;
+
+    /** One block in place; channels beyond the inputs are conditioned first. */
+    void process (juce::AudioBuffer<float>& buffer, int numInputChannels, int numOutputChannels,
+                  const BlockSettings& snapshot, std::optional<double> bpm) noexcept;
+
+    int getMaxLatency() const noexcept { return maxLatency; }
+    int getCurrentChain() const noexcept { return currentChain; }
+    int getPendingChain() const noexcept { return pendingChain; }
+    bool isFullyBypassed() const noexcept { return fullyBypassed; }
+    const ProcessingChain& getChain (int index) const noexcept { return chains[(size_t) index]; }
+    ProcessingChain& getChain (int index) noexcept { return chains[(size_t) index]; }
+
+    /** Decay time of the current filter's resonance, for the host's tail query. */
+    double getTailLengthSeconds() const noexcept;
+
+    float getEffectiveLfoHz() const noexcept { return effectiveLfoHz.load (std::memory_order_relaxed); }
+    float getEnvelopeLevel() const noexcept { return envelopeLevel.load (std::memory_order_relaxed); }
+
+private:
+    static constexpr int numChains = 4;
+
+    std::array<ProcessingChain, numChains> chains;
+    int currentChain = 2;
+    int pendingChain = 2;
+    int maxLatency = 0;
+    int qualityFadeLength = 0;
+    int qualityFadePosition = 0;
+    int qualityFadeStart = 0;
+    juce::AudioBuffer<float> shadowScratch;
+    juce::AudioBuffer<float> fadeBufferA;
+    juce::AudioBuffer<float> fadeBufferB;
+    juce::AudioBuffer<float> oversampledShadowScratch;
+    DiscreteSettings previousSettings;
+    int settingsFadePosition = 0;
+    int settingsFadeLength = 0;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> bypassRamp;
+    juce::AudioBuffer<float> bypassDryBuffer;
+    bool fullyBypassed = false;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> cabinetRamp;
+    juce::AudioBuffer<float> cabinetDryBuffer;
+    int previousCabinetChoice = 0;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputRamp;
+    std::atomic<float> effectiveLfoHz { 1.0f };
+    std::atomic<float> envelopeLevel { 0.0f };
+    double sampleRate = 44100.0;
+
+    void requestQuality (int requested, int n) noexcept;
+    CrossfadeSpan settingsCrossfadeSpan (const BlockSettings& s, int n, bool& fading) noexcept;
+    void advanceSettingsCrossfade (const BlockSettings& s, int n, bool fading) noexcept;
+    void runChains (juce::AudioBuffer<float>& buffer, int numChannels, int n, const CrossfadeSpan& span) noexcept;
+    void runCabinetStage (juce::AudioBuffer<float>& buffer, int numChannels, int n,
+                          const BlockSettings& s, RotaryCabinet& cabinet) noexcept;
+    void applyOutputGain (juce::AudioBuffer<float>& buffer, int numChannels, int n) noexcept;
+    void applyBypass (juce::AudioBuffer<float>& buffer, int numChannels, int n) noexcept;
+    void resetAllCores() noexcept;
+};
+
+/** Fades every common channel from dry (position 0) to the buffer (position 1) along a ramp. */
+void crossfadeFromDry (juce::AudioBuffer<float>& buffer, int numChannels, int n,
+                       const juce::AudioBuffer<float>& dry,
+                       juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>& ramp) noexcept;
+
+} // namespace velmor

@@ -1,0 +1,137 @@
+#include "engine/FilterCore.h"
+
+#include <cmath>
+
+namespace velmor
+{
+
+void FilterCore::prepare (double rate) noexcept
+{
+    sampleRate = rate;
+    oscillator.prepare (rate);
+
+    for (auto& v : voices)
+        v.prepare (rate);
+
+    for (auto& b : inputBlockers)
+        b.prepare (rate);
+
+    for (auto& b : outputBlockers)
+        b.prepare (rate);
+
+    reset();
+}
+
+void FilterCore::reset() noexcept
+{
+    oscillator.reset();
+
+    for (auto& v : voices)
+        v.reset();
+
+    for (auto& b : inputBlockers)
+        b.reset();
+
+    for (auto& b : outputBlockers)
+        b.reset();
+}
+
+void FilterCore::applySettings (int newMode, float rate, float range, float resonance, float depth,
+                                float sensitivity, float attack, float newMix, int newFilterType,
+                                int waveform, int otaModel) noexcept
+{
+    pendingMode = newMode;
+    hasPendingMode = true;
+    oscillator.setTargetRate (clampValue (rate, 0.05f, 15.0f));
+
+    const float centre = clampValue (range, 80.0f, 3000.0f);
+    const float q = clampValue (resonance, 0.5f, 10.0f);
+    const float octaves = clampValue (depth, 0.5f, 4.0f);
+    const float gain = clampValue (sensitivity, 1.0f, 12.0f);
+    float attackMs = clampValue (attack, 0.5f, 50.0f);
+    attackMs = attackMs < 0.1f ? 0.1f : attackMs;
+
+    for (auto& v : voices)
+    {
+        v.setCentreTarget (centre);
+        v.setResonanceTarget (q);
+        v.setDepthTarget (octaves);
+        v.setSensitivity (gain);
+        v.setAttack (attackMs);
+
+        if (v.model != otaModel)
+            v.setModel (otaModel);
+    }
+
+    mix = clampValue (newMix, 0.0f, 1.0f);
+    pendingFilterType = newFilterType;
+    hasPendingFilterType = true;
+    oscillator.setWaveform (waveform);
+}
+
+void FilterCore::applySettings (const BlockSettings& s, float rate, const DiscreteSettings& discrete) noexcept
+{
+    applySettings (discrete.mode, rate, s.range, s.resonance, s.depth, s.sensitivity, s.attack,
+                   s.mix, discrete.filterType, discrete.waveform, discrete.otaModel);
+}
+
+void FilterCore::setRelease (float ms) noexcept
+{
+    for (auto& v : voices)
+        v.setRelease (ms);
+}
+
+void FilterCore::copyRunningState (const FilterCore& other) noexcept
+{
+    oscillator.copyRunningState (other.oscillator);
+
+    for (size_t i = 0; i < voices.size(); ++i)
+    {
+        voices[i].copyRunningState (other.voices[i]);
+        inputBlockers[i].copyRunningState (other.inputBlockers[i]);
+        outputBlockers[i].copyRunningState (other.outputBlockers[i]);
+    }
+}
+
+void FilterCore::process (float* const* channels, int numChannels, int m) noexcept
+{
+    if (hasPendingMode)
+    {
+        mode = pendingMode;
+        for (auto& v : voices)
+            v.setMode (mode);
+        hasPendingMode = false;
+    }
+
+    if (hasPendingFilterType)
+    {
+        filterType = pendingFilterType;
+        for (auto& v : voices)
+            v.setFilterType (filterType);
+        hasPendingFilterType = false;
+    }
+
+    const float angle = mix * 1.5707963705062866f;
+    const float wetGain = std::sin (angle);
+    const float dryGain = std::cos (angle);
+    const int channelsToRun = numChannels < 2 ? numChannels : 2;
+
+    for (int k = 0; k < m; ++k)
+    {
+        oscillator.step();
+        const float modulation = oscillator.smoothedOutput;
+        const bool trigger = oscillator.trigger;
+
+        for (int j = 0; j < channelsToRun; ++j)
+        {
+            float x = channels[j][k];
+            x = std::isfinite (x) ? clampValue (x, -10.0f, 10.0f) : 0.0f;
+            const float d = inputBlockers[(size_t) j].process (x);
+            float w = voices[(size_t) j].process (d, modulation, trigger);
+            w = outputBlockers[(size_t) j].process (w);
+            channels[j][k] = clampValue (w * wetGain + d * dryGain, -1.5f, 1.5f);
+        }
+    }
+}
+
+} // namespace velmor

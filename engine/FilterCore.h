@@ -1,0 +1,46 @@
+#pragma once
+
+#include "engine/BlockSettings.h"
+#include "engine/ChannelVoice.h"
+#include "engine/DcBlocker.h"
+#include "engine/Lfo.h"
+
+#include <array>
+
+namespace velmor
+{
+
+/** Oscillator, two voices and their DC blockers: the filter at one chain's rate. */
+struct FilterCore
+{
+    double sampleRate = 44100.0;
+    Lfo oscillator;
+    std::array<ChannelVoice, 2> voices;
+    std::array<DcBlocker, 2> inputBlockers;
+    std::array<DcBlocker, 2> outputBlockers;
+    int mode = 0;
+    float mix = 0.5f;
+    int filterType = 0;
+    int pendingMode = 0;
+    bool hasPendingMode = false;
+    int pendingFilterType = 0;
+    bool hasPendingFilterType = false;
+
+    void prepare (double rate) noexcept;
+    void reset() noexcept;
+
+    void applySettings (int newMode, float rate, float range, float resonance, float depth,
+                        float sensitivity, float attack, float newMix, int newFilterType,
+                        int waveform, int otaModel) noexcept;
+
+    /** The continuous settings of the snapshot with the given discrete ones. */
+    void applySettings (const BlockSettings& s, float rate, const DiscreteSettings& discrete) noexcept;
+
+    void setRelease (float ms) noexcept;
+    void copyRunningState (const FilterCore& other) noexcept;
+
+    /** Processes the first min(numChannels, 2) channels of m samples in place. */
+    void process (float* const* channels, int numChannels, int m) noexcept;
+};
+
+} // namespace velmor

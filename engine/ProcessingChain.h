@@ -1,0 +1,54 @@
+#pragma once
+
+#include "engine/CrossfadeSpan.h"
+#include "engine/FilterCore.h"
+#include "engine/RotaryCabinet.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <memory>
+
+namespace velmor
+{
+
+/** One quality setting's path: optional oversampler, main and shadow cores, latency compensation, cabinet. */
+struct ProcessingChain
+{
+    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    FilterCore mainCore;
+    FilterCore shadowCore;
+    std::array<juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None>, 2> compensationDelays;
+    RotaryCabinet cabinet;
+    int qualityIndex = 0;
+    int factor = 1;
+    int latency = 0;
+    int compensation = 0;
+
+    /** Builds (q >= 1) or drops (q = 0) the oversampler and prepares cores and cabinet. */
+    void prepare (int quality, double hostRate, int maxBlockSize, int numChannels);
+
+    /** Sets up the compensation delays for the common latency. */
+    void prepareCompensation (int maxLatency, double hostRate, int maxBlockSize);
+
+    void reset() noexcept;
+
+    /** Runs the chain in place on the first channels of n host-rate samples. */
+    void process (juce::AudioBuffer<float>& buffer, int numChannels, int n, const CrossfadeSpan& span,
+                  juce::AudioBuffer<float>& shadowScratch, juce::AudioBuffer<float>& oversampledShadowScratch) noexcept;
+
+    /** Hands the shadow core the main core's running state with the given settings. */
+    void refreshShadow (const BlockSettings& s, float rate, const DiscreteSettings& discrete,
+                        bool envelopeRelease, float releaseMs) noexcept;
+
+private:
+    void runCores (float* const* channels, int numChannels, int m, const CrossfadeSpan& span,
+                   juce::AudioBuffer<float>& scratch) noexcept;
+    void compensate (float* const* channels, int numChannels, int n) noexcept;
+};
+
+/** The oversampler's latency in host samples, truncated as the chains report it. */
+int truncatedLatency (const juce::dsp::Oversampling<float>& oversampler) noexcept;
+
+} // namespace velmor

@@ -1,0 +1,112 @@
+#include "processor/VelmorZUV1Processor.h"
+
+#include "processor/ParameterIDs.h"
+#include "processor/ParameterLayout.h"
+#include "processor/PluginState.h"
+
+VelmorZUV1Processor::VelmorZUV1Processor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, "Parameters", velmor::createParameterLayout()),
+      presetManager (parameters)
+{
+    for (const auto* id : velmor::ids::listenerOrder)
+        if (parameters.getParameter (id) != nullptr)
+            parameters.addParameterListener (id, this);
+
+    for (const auto* id : velmor::ids::listenerOrder)
+        if (auto* raw = parameters.getRawParameterValue (id))
+            parameterChanged (id, raw->load());
+}
+
+VelmorZUV1Processor::~VelmorZUV1Processor()
+{
+    for (const auto* id : velmor::ids::listenerOrder)
+        parameters.removeParameterListener (id, this);
+}
+
+const juce::String VelmorZUV1Processor::getName() const
+{
+    return "Velmor Devuru VO";
+}
+
+void VelmorZUV1Processor::parameterChanged (const juce::String& parameterID, float newValue)
+{
+    cache.update (parameterID.toRawUTF8(), newValue);
+}
+
+void VelmorZUV1Processor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    currentSampleRate = sampleRate;
+    maxBlockSize = maximumExpectedSamplesPerBlock;
+
+    int quality = 2;
+    if (auto* raw = parameters.getRawParameterValue (velmor::ids::quality))
+        quality = juce::jlimit (0, 3, (int) raw->load());
+
+    const int mainInputs = getBusCount (true) > 0 ? getChannelCountOfBus (true, 0) : 0;
+    const int latency = engine.prepare (sampleRate, maximumExpectedSamplesPerBlock, getTotalNumOutputChannels(),
+                                        mainInputs, cache.snapshot(), quality);
+
+    if (getLatencySamples() != latency)
+        setLatencySamples (latency);
+}
+
+void VelmorZUV1Processor::releaseResources()
+{
+    engine.release();
+}
+
+void VelmorZUV1Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    std::optional<double> bpm;
+    if (auto* playHead = getPlayHead())
+        if (const auto position = playHead->getPosition())
+            if (const auto tempo = position->getBpm())
+                bpm = *tempo;
+
+    engine.process (buffer, getTotalNumInputChannels(), getTotalNumOutputChannels(), cache.snapshot(), bpm);
+}
+
+double VelmorZUV1Processor::getTailLengthSeconds() const
+{
+    return engine.getTailLengthSeconds();
+}
+
+juce::AudioProcessorEditor* VelmorZUV1Processor::createEditor()
+{
+    // The web editor replaces this generic panel when the editor work lands.
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+void VelmorZUV1Processor::getStateInformation (juce::MemoryBlock& destData)
+{
+    velmor::writePluginState (parameters, presetManager, destData);
+}
+
+void VelmorZUV1Processor::setStateInformation (const void* data, int sizeInBytes)
+{
+    velmor::restorePluginState (parameters, presetManager, data, sizeInBytes);
+}
+
+bool VelmorZUV1Processor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto in = layouts.getMainInputChannelSet();
+    const auto out = layouts.getMainOutputChannelSet();
+
+    if (in == juce::AudioChannelSet::disabled() || out == juce::AudioChannelSet::disabled())
+        return false;
+
+    if (out != juce::AudioChannelSet::stereo())
+        return false;
+
+    return in == juce::AudioChannelSet::mono() || in == juce::AudioChannelSet::stereo();
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new VelmorZUV1Processor();
+}

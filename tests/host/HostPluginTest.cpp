@@ -1,0 +1,197 @@
+// The built plug-in as a host sees it: identity, parameters, layouts, programs, state and audio.
+
+#include "HostFixture.h"
+
+#include <cmath>
+
+using namespace velmor;
+using velmor::test::loadBuiltPlugin;
+using velmor::test::plainValue;
+using velmor::test::setPlain;
+
+namespace
+{
+    struct Expected
+    {
+        const char* id;
+        const char* name;
+        double defaultValue;
+        int choices; // 0 for continuous
+    };
+
+    const Expected expectedParameters[] = {
+        { "bypass", "Bypass", 0, 2 },
+        { "mode", "Mode", 0, 3 },
+        { "speed", "Speed", 1.0, 0 },
+        { "range", "Range", 500, 0 },
+        { "resonance", "Resonance", 0.707, 0 },
+        { "sensitivity", "Envelope Sensitivity", 6.0, 0 },
+        { "attack", "Envelope Attack", 1.5, 0 },
+        { "depth", "Depth", 2.0, 0 },
+        { "mix", "Mix", 50, 0 },
+        { "tempoSync", "Tempo Sync", 0, 8 },
+        { "filterType", "Filter Type", 0, 5 },
+        { "lfoWaveform", "LFO Waveform", 0, 5 },
+        { "quality", "Quality", 2, 4 },
+        { "cabinet", "Cabinet", 0, 3 },
+        { "cabinet2mic", "Cabinet 2-Mic Stereo", 0, 2 },
+        { "cabinetRate", "Cabinet Rotor Rate", 6.8, 0 },
+        { "cabinetMicSpacing", "Cabinet Mic Spacing", 180, 0 },
+        { "cabinetMicAngle", "Cabinet Mic Angle", 0, 0 },
+        { "otaModel", "OTA Model", 0, 2 },
+        { "output", "Output", 50, 0 },
+    };
+}
+
+TEST (HostedPlugin, IdentityAndPrograms)
+{
+    auto plugin = loadBuiltPlugin();
+    ASSERT_NE (plugin, nullptr);
+    const auto d = plugin->getPluginDescription();
+    EXPECT_EQ (d.name, "Velmor Devuru VO");
+    EXPECT_EQ (d.manufacturerName, "Velmor");
+    EXPECT_EQ (d.version, "1.0.1");
+    EXPECT_FALSE (d.isInstrument);
+    EXPECT_TRUE (d.category.contains ("Fx"));
+    EXPECT_FALSE (plugin->acceptsMidi());
+    EXPECT_FALSE (plugin->producesMidi());
+    EXPECT_EQ (plugin->getNumPrograms(), 1);
+    EXPECT_EQ (plugin->getProgramName (0), "Default");
+    plugin->changeProgramName (0, "Other");
+    plugin->setCurrentProgram (0);
+    EXPECT_EQ (plugin->getProgramName (0), "Default");
+}
+
+TEST (HostedPlugin, TwentyParametersInHostOrderWithNamesAndDefaults)
+{
+    auto plugin = loadBuiltPlugin();
+    ASSERT_NE (plugin, nullptr);
+
+    // The plug-in's own parameters come first; anything after them is the wrapper's.
+    const auto& params = plugin->getParameters();
+    ASSERT_GE (params.size(), 20);
+
+    for (int i = 0; i < 20; ++i)
+    {
+        const auto& e = expectedParameters[i];
+        auto* p = params[i];
+        EXPECT_EQ (host::hostParameterId (*p), host::vst3IdFor (e.id)) << "index " << i << " should be " << e.id;
+        EXPECT_EQ (p->getName (64), e.name) << e.id;
+        EXPECT_NEAR (plainValue (*plugin, e.id), e.defaultValue, 1e-4) << e.id;
+
+        if (e.choices > 0)
+            EXPECT_EQ (p->getNumSteps(), e.choices) << e.id;
+    }
+
+    for (int i = 20; i < params.size(); ++i)
+        for (const auto& e : expectedParameters)
+            EXPECT_NE (host::hostParameterId (*params[i]), host::vst3IdFor (e.id));
+
+    EXPECT_EQ (params[12]->getCurrentValueAsText(), "Standard");
+    EXPECT_EQ (params[13]->getText (1.0f, 64), "Rotating (Full)");
+}
+
+TEST (HostedPlugin, SteppedParametersSnapToTenths)
+{
+    auto plugin = loadBuiltPlugin();
+    ASSERT_NE (plugin, nullptr);
+
+    struct Case { const char* id; float normalised; double expected; };
+    for (const auto& c : { Case { "mix", 0.12345f, 12.3 }, Case { "output", 0.87777f, 87.8 },
+                           Case { "cabinetMicSpacing", 0.5f, 90.0 }, Case { "cabinetMicAngle", 1.0f, 360.0 },
+                           Case { "cabinetMicAngle", 0.0f, 0.0 } })
+    {
+        auto* p = host::findParameter (*plugin, c.id);
+        ASSERT_NE (p, nullptr);
+        p->setValueNotifyingHost (c.normalised);
+        EXPECT_NEAR (plainValue (*plugin, c.id), c.expected, 1e-4) << c.id;
+    }
+
+    // Continuous parameters keep what they are given.
+    setPlain (*plugin, "range", 1234.5f);
+    EXPECT_NEAR (plainValue (*plugin, "range"), 1234.5, 0.01);
+}
+
+TEST (HostedPlugin, BusLayouts)
+{
+    auto plugin = loadBuiltPlugin();
+    ASSERT_NE (plugin, nullptr);
+    using Set = juce::AudioChannelSet;
+    struct Case { Set in, out; bool accepted; };
+    for (const auto& c : { Case { Set::mono(), Set::stereo(), true }, Case { Set::stereo(), Set::stereo(), true },
+                           Case { Set::stereo(), Set::mono(), false }, Case { Set::mono(), Set::mono(), false } })
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.in);
+        layout.outputBuses.add (c.out);
+        EXPECT_EQ (plugin->checkBusesLayoutSupported (layout), c.accepted)
+            << c.in.getDescription() << " -> " << c.out.getDescription();
+    }
+}
+
+TEST (HostedPlugin, StateRoundTripIntoAFreshInstance)
+{
+    auto first = loadBuiltPlugin();
+    ASSERT_NE (first, nullptr);
+    const std::pair<const char*, float> values[] = {
+        { "mode", 1 }, { "speed", 3.25f }, { "range", 1500 }, { "resonance", 4.5f }, { "mix", 72.3f },
+        { "filterType", 4 }, { "quality", 3 }, { "cabinet", 2 }, { "cabinet2mic", 1 }, { "cabinetMicAngle", 123.4f },
+        { "otaModel", 1 }, { "output", 61.5f }, { "tempoSync", 6 }, { "lfoWaveform", 3 },
+    };
+    for (const auto& [id, v] : values)
+        setPlain (*first, id, v);
+
+    juce::MemoryBlock blob;
+    first->getStateInformation (blob);
+    ASSERT_GT (blob.getSize(), 8u);
+
+    auto second = loadBuiltPlugin();
+    ASSERT_NE (second, nullptr);
+    second->setStateInformation (blob.getData(), (int) blob.getSize());
+
+    for (const auto& e : expectedParameters)
+        EXPECT_NEAR (plainValue (*second, e.id), plainValue (*first, e.id), 1e-3) << e.id;
+}
+
+TEST (HostedPlugin, GarbageStateChangesNothing)
+{
+    auto plugin = loadBuiltPlugin();
+    ASSERT_NE (plugin, nullptr);
+    setPlain (*plugin, "range", 2000.0f);
+
+    const char garbage[] = "VC2!\xff\xff\xff\x7fnot xml at all";
+    plugin->setStateInformation (garbage, (int) sizeof (garbage));
+    plugin->setStateInformation (garbage, 4);
+    EXPECT_NEAR (plainValue (*plugin, "range"), 2000.0, 0.01);
+}
+
+TEST (HostedPlugin, MonoInputReachesBothOutputs)
+{
+    auto plugin = loadBuiltPlugin (48000.0, 256);
+    ASSERT_NE (plugin, nullptr);
+    auto layout = plugin->getBusesLayout();
+    layout.inputBuses.getReference (0) = juce::AudioChannelSet::mono();
+    ASSERT_TRUE (plugin->setBusesLayout (layout));
+    setPlain (*plugin, "mix", 0.0f);
+    plugin->prepareToPlay (48000.0, 256);
+    EXPECT_EQ (plugin->getLatencySamples(), 64);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    double energy = 0.0;
+    for (int block = 0; block < 8; ++block)
+    {
+        buffer.clear();
+        for (int k = 0; k < 256; ++k)
+            buffer.setSample (0, k, 0.5f * std::sin (0.02f * (float) (block * 256 + k)));
+        plugin->processBlock (buffer, midi);
+
+        for (int k = 0; k < 256; ++k)
+        {
+            ASSERT_EQ (buffer.getSample (0, k), buffer.getSample (1, k));
+            energy += buffer.getSample (1, k) * buffer.getSample (1, k);
+        }
+    }
+    EXPECT_GT (energy, 10.0);
+    plugin->releaseResources();
+}

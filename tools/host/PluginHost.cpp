@@ -1,0 +1,87 @@
+#include "host/PluginHost.h"
+
+#if JUCE_LINUX
+ #include <X11/Xlib.h>
+#endif
+
+namespace velmor::host
+{
+
+juce::File defaultPluginBundle()
+{
+   #ifdef VELMOR_PLUGIN_BUNDLE
+    return juce::File (VELMOR_PLUGIN_BUNDLE);
+   #else
+    return {};
+   #endif
+}
+
+LoadedPlugin loadPlugin (const juce::File& bundle, double sampleRate, int blockSize)
+{
+    LoadedPlugin result;
+
+    if (! bundle.exists())
+    {
+        result.error = "plug-in not found: " + bundle.getFullPathName();
+        return result;
+    }
+
+    juce::AudioPluginFormatManager formats;
+    formats.addFormat (new juce::VST3PluginFormat());
+
+    juce::OwnedArray<juce::PluginDescription> found;
+    juce::KnownPluginList list;
+    list.scanAndAddFile (bundle.getFullPathName(), true, found, *formats.getFormat (0));
+
+    if (found.isEmpty())
+    {
+        result.error = "no plug-in class in " + bundle.getFullPathName();
+        return result;
+    }
+
+    juce::String error;
+    result.instance = formats.createPluginInstance (*found[0], sampleRate, blockSize, error);
+
+    if (result.instance == nullptr)
+    {
+        result.error = error.isNotEmpty() ? error : juce::String ("could not create the plug-in");
+        return result;
+    }
+
+    result.instance->enableAllBuses();
+    result.instance->setRateAndBufferSizeDetails (sampleRate, blockSize);
+    return result;
+}
+
+juce::String vst3IdFor (const juce::String& pluginParameterId)
+{
+    return juce::String (juce::VST3ClientExtensions::convertJuceParameterId (pluginParameterId, true));
+}
+
+juce::String hostParameterId (juce::AudioProcessorParameter& parameter)
+{
+    if (auto* withId = dynamic_cast<juce::HostedAudioProcessorParameter*> (&parameter))
+        return withId->getParameterID();
+    return {};
+}
+
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& id)
+{
+    const auto wanted = vst3IdFor (id);
+    for (auto* p : plugin.getParameters())
+        if (hostParameterId (*p) == wanted)
+            return p;
+    return nullptr;
+}
+
+#if JUCE_LINUX
+namespace
+{
+    int ignoreXError (Display*, XErrorEvent*) { return 0; }
+}
+void installQuietXErrorHandler() { XSetErrorHandler (ignoreXError); }
+#else
+void installQuietXErrorHandler() {}
+#endif
+
+} // namespace velmor::host

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace velmor::host
+{
+
+/** Loads a .vst3 bundle as a DAW would (JUCE's VST3 hosting) and prepares it for stereo playback. */
+struct LoadedPlugin
+{
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    juce::String error;
+
+    explicit operator bool() const noexcept { return instance != nullptr; }
+};
+
+/** Where the build put the plug-in, as handed to the tools at build time. */
+juce::File defaultPluginBundle();
+
+LoadedPlugin loadPlugin (const juce::File& bundle, double sampleRate, int blockSize);
+
+/** Finds a host parameter by the plug-in's string ID (VST3 carries a hash of it). */
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& id);
+
+/** The VST3 parameter number that JUCE's wrapper derives from a string ID. */
+juce::String vst3IdFor (const juce::String& pluginParameterId);
+
+/** The ID the host sees for a parameter. */
+juce::String hostParameterId (juce::AudioProcessorParameter& parameter);
+
+/** Installs an X error handler that ignores harmless errors under a bare X server (no window manager). */
+void installQuietXErrorHandler();
+
+} // namespace velmor::host

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Installs everything a fresh Debian 12 machine needs to build and test the plug-in,
+# and fetches the JUCE 8.0.6 source package into a git-ignored cache. Idempotent.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+cache="$here/.cache"
+mkdir -p "$cache"
+
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+
+packages=(
+  build-essential g++ cmake ninja-build ccache pkg-config git dpkg-dev xz-utils
+  libwebkit2gtk-4.1-dev libgtk-3-dev libasound2-dev libcurl4-openssl-dev
+  libfreetype-dev libfontconfig1-dev libx11-dev libxcomposite-dev libxcursor-dev
+  libxext-dev libxinerama-dev libxrandr-dev libxrender-dev libglu1-mesa-dev mesa-common-dev
+  zlib1g-dev libpng-dev libjpeg-dev libflac-dev libvorbis-dev libogg-dev
+  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+  xvfb xauth chromium nodejs npm debian-archive-keyring
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+# Node may come from elsewhere (a newer nodejs already present is fine).
+if command -v node >/dev/null && command -v npm >/dev/null; then
+  tmp=(); for p in "${missing[@]}"; do [[ "$p" == nodejs || "$p" == npm ]] || tmp+=("$p"); done
+  missing=("${tmp[@]+"${tmp[@]}"}")
+fi
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# ---- JUCE 8.0.6 from Debian's next release, fetched with a private apt configuration ----
+juce_version="8.0.6+ds-2"
+juce_dir="${VELMOR_JUCE_DIR:-$cache/juce-8.0.6}"
+orig="juce_8.0.6+ds.orig.tar.xz"
+orig_sha="4126ec8066866a1ccbc9cdd2beac712fd51e55ac7f24d8fdc45077b187a358ef"
+deb="juce_8.0.6+ds-2.debian.tar.xz"
+deb_sha="98f781365d85d35639b5c47416b769c3d68ad9858c8559fc6c80bb95710976a1"
+
+if [ ! -f "$juce_dir/.complete" ]; then
+  # The archive address comes from this machine's own apt configuration.
+  uri=$(grep -hs -E '^\s*URIs:' /etc/apt/sources.list.d/*.sources 2>/dev/null \
+        | awk '{print $2}' | grep -v -- '-security' | grep -E '/debian/?$' | head -n1 || true)
+  if [ -z "$uri" ]; then
+    uri=$(grep -hs -E '^\s*deb\s' /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null \
+          | awk '{for(i=2;i<=NF;i++) if ($i ~ /^[a-z]+:\/\//) {print $i; exit}}' \
+          | grep -v -- '-security' | head -n1 || true)
+  fi
+  [ -n "$uri" ] || { echo "setup: no Debian archive found in the apt configuration" >&2; exit 1; }
+
+  apt_root="$cache/apt"
+  mkdir -p "$apt_root/lists/partial" "$apt_root/archives/partial" "$apt_root/etc/preferences.d" "$apt_root/src"
+  cat > "$apt_root/etc/sources.list" <<SRC
+deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $uri trixie main
+SRC
+  : > "$apt_root/etc/sources.list.d.empty"
+  aptopts=(
+    -o "Dir::Etc::SourceList=$apt_root/etc/sources.list"
+    -o "Dir::Etc::SourceParts=$apt_root/none"
+    -o "Dir::Etc::Preferences=$apt_root/etc/preferences"
+    -o "Dir::Etc::PreferencesParts=$apt_root/etc/preferences.d"
+    -o "Dir::State::Lists=$apt_root/lists"
+    -o "Dir::Cache=$apt_root/cache"
+    -o "Dir::Cache::archives=$apt_root/archives"
+    -o "APT::Sandbox::User=root"
+  )
+  apt-get "${aptopts[@]}" update -qq
+  ( cd "$apt_root/src" && apt-get "${aptopts[@]}" source --download-only -qq "juce=$juce_version" )
+
+  echo "$orig_sha  $apt_root/src/$orig" | sha256sum -c --quiet -
+  echo "$deb_sha  $apt_root/src/$deb" | sha256sum -c --quiet -
+
+  rm -rf "$juce_dir"
+  dpkg-source -x "$apt_root/src/juce_${juce_version}.dsc" "$juce_dir" >/dev/null
+  touch "$juce_dir/.complete"
+  echo "setup: JUCE 8.0.6 unpacked"
+fi
+
+# ---- front-end tooling (pinned by the lock file) ----
+if [ -f "$here/ui/package.json" ]; then
+  if [ ! -d "$here/ui/node_modules" ] || [ "$here/ui/package-lock.json" -nt "$here/ui/node_modules/.package-lock.json" ]; then
+    ( cd "$here/ui" && npm ci --no-audit --no-fund --loglevel=error )
+  fi
+fi
