@@ -63,8 +63,8 @@ void VelmorZUV1Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     const juce::ScopedNoDenormals noDenormals;
 
     std::optional<double> bpm;
-    if (auto* playHead = getPlayHead())
-        if (const auto position = playHead->getPosition())
+    if (auto* hostPlayHead = getPlayHead())
+        if (const auto position = hostPlayHead->getPosition())
             if (const auto tempo = position->getBpm())
                 bpm = *tempo;
 
