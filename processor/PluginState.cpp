@@ -1,6 +1,9 @@
 #include "processor/PluginState.h"
 
 #include "presets/PresetManager.h"
+#include "presets/SafeXml.h"
+
+#include <cmath>
 
 namespace velmor
 {
@@ -10,6 +13,9 @@ namespace
     const juce::Identifier currentPresetNameId { "currentPresetName" };
     const juce::Identifier currentPresetSignatureId { "currentPresetSignature" };
     const juce::Identifier stateSchemaVersionId { "stateSchemaVersion" };
+    const juce::Identifier valueId { "value" };
+
+    constexpr juce::uint32 blobMagic = 0x21324356;
 
     int findByName (const std::vector<PresetRecord>& list, const juce::String& name)
     {
@@ -25,6 +31,39 @@ namespace
             if (list[i].signature() == signature)
                 return (int) i;
         return -1;
+    }
+
+    /** The XML document inside the framework's binary wrapper, or nullptr for anything else. */
+    std::unique_ptr<juce::XmlElement> unwrapBlob (const void* data, int sizeInBytes)
+    {
+        if (data == nullptr || sizeInBytes <= 8)
+            return nullptr;
+
+        const auto* bytes = static_cast<const char*> (data);
+        if (juce::ByteOrder::littleEndianInt (bytes) != blobMagic)
+            return nullptr;
+
+        const auto declared = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+        if (declared <= 0)
+            return nullptr;
+
+        const int length = juce::jmin (declared, sizeInBytes - 8);
+        if (! juce::CharPointer_UTF8::isValidString (bytes + 8, length))
+            return nullptr;
+
+        return parseStoredXml (juce::String::fromUTF8 (bytes + 8, length));
+    }
+
+    /** A value that is not a number would poison the parameter; such a child is left out, so the
+        parameter keeps its current value. */
+    void dropUnusableValues (juce::ValueTree& tree)
+    {
+        for (int i = tree.getNumChildren(); --i >= 0;)
+        {
+            const auto child = tree.getChild (i);
+            if (child.hasProperty (valueId) && std::isnan ((double) child.getProperty (valueId)))
+                tree.removeChild (i, nullptr);
+        }
     }
 }
 
@@ -45,10 +84,7 @@ void writePluginState (juce::AudioProcessorValueTreeState& state, const PresetMa
 void restorePluginState (juce::AudioProcessorValueTreeState& state, PresetManager& presets,
                          const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 8)
-        return;
-
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+    const auto xml = unwrapBlob (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (state.state.getType().toString()))
         return;
@@ -65,6 +101,7 @@ void restorePluginState (juce::AudioProcessorValueTreeState& state, PresetManage
         restored = renamed;
     }
 
+    dropUnusableValues (restored);
     state.replaceState (restored);
 
     const auto name = restored.getProperty (currentPresetNameId).toString();

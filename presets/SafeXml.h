@@ -1,0 +1,22 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+namespace velmor
+{
+
+/** Deepest element nesting accepted from stored data (ours is never deeper than two levels). */
+inline constexpr int maxStoredXmlDepth = 32;
+
+/** An upper bound of the element nesting the framework's parser would build from this text, or
+    a value above the limit for text that none of our writers produces (raw '<' inside a tag or
+    an attribute value, an unterminated quote). Stops counting once the limit is exceeded. */
+int estimateXmlDepth (const juce::String& text, int limit = maxStoredXmlDepth);
+
+/** Parses stored XML, refusing text nested deeper than any of our documents could be.
+    The framework's parser recurses once per level, so hostile nesting must never reach it. */
+std::unique_ptr<juce::XmlElement> parseStoredXml (const juce::String& text);
+
+} // namespace velmor
