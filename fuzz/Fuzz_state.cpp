@@ -1,0 +1,76 @@
+// Feeds arbitrary bytes to the host-state restore, then checks the parameters stayed sane and
+// that what is saved afterwards restores again.
+
+#include "ParameterShell.h"
+
+#include "presets/PresetManager.h"
+#include "processor/PluginState.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+
+namespace
+{
+    void require (bool condition)
+    {
+        if (! condition)
+            std::abort();
+    }
+
+    /** A presets folder holding two user presets, so restores can find user presets too. */
+    juce::File presetsFolder()
+    {
+        static const juce::File folder = [] {
+            auto f = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("velmor-fuzz-state", "", false);
+            f.createDirectory();
+            f.getChildFile ("UserPresets.xml").replaceWithText (
+                "<UserPresets schemaVersion=\"3\"><Preset name=\"Mine\" range=\"1717\"/>"
+                "<Preset name=\"Funk Wah\" mode=\"1\"/></UserPresets>");
+            return f;
+        }();
+        return folder;
+    }
+
+    void checkParameters (velmor::fuzz::ParameterShell& shell)
+    {
+        for (auto* p : shell.getParameters())
+        {
+            const float v = p->getValue();
+            require (std::isfinite (v) && v >= 0.0f && v <= 1.0f);
+        }
+    }
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    static juce::ScopedJuceInitialiser_GUI juceRuntime;
+
+    if (size > (std::size_t) std::numeric_limits<int>::max())
+        return 0;
+
+    velmor::fuzz::ParameterShell shell;
+    velmor::PresetManager presets (shell.parameters, presetsFolder());
+    const int presetCount = (int) presets.getPresets().size();
+
+    velmor::restorePluginState (shell.parameters, presets, data, (int) size);
+    checkParameters (shell);
+    require (presets.getCurrentIndex() >= 0 && presets.getCurrentIndex() < presetCount);
+    require ((int) presets.getPresets().size() == presetCount);
+
+    // Whatever was restored saves and restores again to the same values.
+    juce::MemoryBlock saved;
+    velmor::writePluginState (shell.parameters, presets, saved);
+    require (saved.getSize() > 8);
+
+    velmor::fuzz::ParameterShell second;
+    velmor::PresetManager secondPresets (second.parameters, presetsFolder());
+    velmor::restorePluginState (second.parameters, secondPresets, saved.getData(), (int) saved.getSize());
+    checkParameters (second);
+
+    for (int i = 0; i < shell.getParameters().size(); ++i)
+        require (std::abs (shell.getParameters()[i]->getValue() - second.getParameters()[i]->getValue()) < 1.0e-4f);
+    require (secondPresets.getCurrentPresetName() == presets.getCurrentPresetName());
+    return 0;
+}
