@@ -63,7 +63,7 @@ namespace
         return nullptr;
     }
 
-    /** Text from a file is parsed; anything that is not a finite number gives nothing. */
+    /** Text from a file is parsed; anything that is not a number gives nothing (infinities clamp later). */
     bool readNumber (const juce::var& v, double& result)
     {
         double d = 0.0;
@@ -83,7 +83,7 @@ namespace
             return false;
         }
 
-        if (! std::isfinite (d))
+        if (std::isnan (d))
             return false;
 
         result = d;
@@ -183,7 +183,7 @@ bool PresetRecord::setParameterValue (const juce::String& parameterId, float val
 
     switch (f->kind)
     {
-        case Kind::integer: this->*(f->asInt) = std::isfinite (value) ? toIntSaturated ((double) value) : 0; break;
+        case Kind::integer: this->*(f->asInt) = std::isnan (value) ? 0 : toIntSaturated ((double) value); break;
         case Kind::real: this->*(f->asFloat) = value; break;
         case Kind::flag: this->*(f->asBool) = value > 0.5f; break;
     }

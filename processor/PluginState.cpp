@@ -54,15 +54,32 @@ namespace
         return parseStoredXml (juce::String::fromUTF8 (bytes + 8, length));
     }
 
-    /** A value that is not a number would poison the parameter; such a child is left out, so the
-        parameter keeps its current value. */
-    void dropUnusableValues (juce::ValueTree& tree)
+    /** Parameters the state says nothing usable about keep their current values: a missing child
+        would otherwise reset its parameter to the default, and a value that is not a number would
+        poison it. */
+    void keepCurrentValuesWhereUnusable (juce::AudioProcessorValueTreeState& state, juce::ValueTree& restored)
     {
-        for (int i = tree.getNumChildren(); --i >= 0;)
+        for (auto* parameter : state.processor.getParameters())
         {
-            const auto child = tree.getChild (i);
-            if (child.hasProperty (valueId) && std::isnan ((double) child.getProperty (valueId)))
-                tree.removeChild (i, nullptr);
+            const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+            if (ranged == nullptr)
+                continue;
+
+            const auto& id = ranged->paramID;
+            const auto current = ranged->convertFrom0to1 (ranged->getValue());
+            auto child = restored.getChildWithProperty ("id", id);
+
+            if (! child.isValid())
+            {
+                child = juce::ValueTree ("PARAM");
+                child.setProperty ("id", id, nullptr);
+                child.setProperty (valueId, current, nullptr);
+                restored.appendChild (child, nullptr);
+            }
+            else if (child.hasProperty (valueId) && std::isnan ((double) child.getProperty (valueId)))
+            {
+                child.setProperty (valueId, current, nullptr);
+            }
         }
     }
 }
@@ -101,7 +118,7 @@ void restorePluginState (juce::AudioProcessorValueTreeState& state, PresetManage
         restored = renamed;
     }
 
-    dropUnusableValues (restored);
+    keepCurrentValuesWhereUnusable (state, restored);
     state.replaceState (restored);
 
     const auto name = restored.getProperty (currentPresetNameId).toString();

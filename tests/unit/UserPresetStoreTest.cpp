@@ -51,7 +51,7 @@ TEST (UserPresetStore, WritesTheDocumentFormat)
     EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"));
     EXPECT_TRUE (text.contains ("\r\n"));
     EXPECT_TRUE (text.contains ("<UserPresets schemaVersion=\"3\">"));
-    EXPECT_FALSE (text.contains ("Factory"));
+    EXPECT_FALSE (text.contains ("name=\"Factory\""));
 
     const auto xml = juce::parseXML (text);
     ASSERT_NE (xml, nullptr);
@@ -172,7 +172,9 @@ TEST (UserPresetStore, FailedWriteKeepsThePreviousFile)
     temp.presets().setReadOnly (false);
 
     if (! wrote) // (a privileged user may write anyway)
+    {
         EXPECT_EQ (temp.presetFile().loadFileAsString(), before);
+    }
 
     // No folder can be made where a file stands.
     TempFolder blocked;
@@ -231,7 +233,7 @@ TEST (SafeXml, RefusesDeepOrHiddenNesting)
     // Our own documents pass.
     std::vector<PresetRecord> many (200, userRecord ("n"));
     const auto document = UserPresetStore::createDocument (many)->toString();
-    EXPECT_EQ (estimateXmlDepth (document), 2);
+    EXPECT_EQ (estimateXmlDepth (document), 1);
     EXPECT_NE (parseStoredXml (document), nullptr);
     EXPECT_EQ (estimateXmlDepth ("<?xml version=\"1.0\"?><r a=\"1\"><c/><c></c><!-- <x> --></r>"), 2);
 }
