@@ -165,7 +165,9 @@ TEST (HostedState, ShortForeignAndEmptyBlobsAreIgnored)
     auto patched = [&] (int offset, juce::uint32 word)
     {
         auto copy = blob;
-        juce::ByteOrder::writeLittleEndianInt (word, static_cast<char*> (copy.getData()) + offset);
+        auto* bytes = static_cast<juce::uint8*> (copy.getData()) + offset;
+        for (int i = 0; i < 4; ++i)
+            bytes[i] = (juce::uint8) ((word >> (8 * i)) & 0xff);
         return copy;
     };
     juce::XmlElement foreign ("SomethingElse");
