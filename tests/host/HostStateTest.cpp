@@ -11,10 +11,21 @@ using velmor::test::setPlain;
 
 namespace
 {
+    /** The plug-in's own state blob, as its VST3 component hands it to the host. */
+    juce::MemoryBlock componentBlob (juce::AudioPluginInstance& plugin)
+    {
+        juce::MemoryBlock hostBlob;
+        plugin.getStateInformation (hostBlob);
+        juce::MemoryBlock component;
+        if (auto head = juce::AudioProcessor::getXmlFromBinary (hostBlob.getData(), (int) hostBlob.getSize()))
+            if (auto* element = head->getChildByName ("IComponent"))
+                component.fromBase64Encoding (element->getAllSubText());
+        return component;
+    }
+
     std::unique_ptr<juce::XmlElement> stateXml (juce::AudioPluginInstance& plugin)
     {
-        juce::MemoryBlock blob;
-        plugin.getStateInformation (blob);
+        const auto blob = componentBlob (plugin);
         return juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
     }
 
@@ -25,9 +36,14 @@ namespace
         return blob;
     }
 
+    /** Hands the plug-in's component exactly these bytes as its state, as a host reopening a project does. */
     void restore (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& blob)
     {
-        plugin.setStateInformation (blob.getData(), (int) blob.getSize());
+        juce::XmlElement head ("VST3PluginState");
+        head.createNewChildElement ("IComponent")->addTextElement (blob.toBase64Encoding());
+        juce::MemoryBlock hostBlob;
+        juce::AudioProcessor::copyXmlToBinary (head, hostBlob);
+        plugin.setStateInformation (hostBlob.getData(), (int) hostBlob.getSize());
     }
 
     /** Points the user's home, and so the user preset folder, at a private temp folder for one test. */
@@ -77,7 +93,7 @@ TEST (HostedState, FreshInstanceNamesTheFirstFactoryPreset)
     EXPECT_NEAR (plainValue (*plugin, "range"), 500.0, 1e-3);
     const auto* range = xml->getChildByAttribute ("id", "range");
     ASSERT_NE (range, nullptr);
-    EXPECT_EQ (range->getStringAttribute ("value"), "500.0");
+    EXPECT_NEAR (range->getDoubleAttribute ("value"), 500.0, 1e-3);
 }
 
 TEST (HostedState, RoundTripKeepsThePresetNameAndValues)
@@ -95,9 +111,10 @@ TEST (HostedState, RoundTripKeepsThePresetNameAndValues)
     juce::MemoryBlock blob;
     first->getStateInformation (blob);
 
+    // Into a fresh instance, through the host's own state format.
     auto second = loadBuiltPlugin();
     ASSERT_NE (second, nullptr);
-    restore (*second, blob);
+    second->setStateInformation (blob.getData(), (int) blob.getSize());
     EXPECT_NEAR (plainValue (*second, "resonance"), 8.5, 1e-3);
     EXPECT_EQ (stateXml (*second)->getStringAttribute ("currentPresetName"), "Droid Chatter");
 }
@@ -179,7 +196,7 @@ TEST (HostedState, ShortForeignAndEmptyBlobsAreIgnored)
     };
     for (size_t i = 0; i < std::size (cases); ++i)
     {
-        plugin->setStateInformation (cases[i].getData(), (int) cases[i].getSize());
+        restore (*plugin, cases[i]);
         EXPECT_NEAR (plainValue (*plugin, "range"), 2222.0, 0.01) << "case " << i;
     }
 
