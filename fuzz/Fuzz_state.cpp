@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -45,7 +46,8 @@ namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    static juce::ScopedJuceInitialiser_GUI juceRuntime;
+    // Never torn down: the framework's own statics may be gone by the time exit handlers run.
+    [[maybe_unused]] static auto* juceRuntime = new juce::ScopedJuceInitialiser_GUI();
 
     if (size > (std::size_t) std::numeric_limits<int>::max())
         return 0;
@@ -70,7 +72,15 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     checkParameters (second);
 
     for (int i = 0; i < shell.getParameters().size(); ++i)
-        require (std::abs (shell.getParameters()[i]->getValue() - second.getParameters()[i]->getValue()) < 1.0e-4f);
+    {
+        const auto a = shell.getParameters()[i]->getValue();
+        const auto b = second.getParameters()[i]->getValue();
+        if (std::abs (a - b) >= 1.0e-4f)
+        {
+            std::fprintf (stderr, "parameter %d differs after a save and restore: %g then %g\n", i, (double) a, (double) b);
+            std::abort();
+        }
+    }
     require (secondPresets.getCurrentPresetName() == presets.getCurrentPresetName());
     return 0;
 }

@@ -1,6 +1,7 @@
 // Feeds arbitrary file contents to the user preset reader, then checks every record is clamped
 // and that writing the records and reading them back changes nothing.
 
+#include "presets/SafeXml.h"
 #include "presets/UserPresetStore.h"
 
 #include <cmath>
@@ -37,7 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         return 0;
 
     // Decoded as the loader decodes a file's bytes.
-    const auto text = juce::String::createStringFromData (data, (int) size);
+    juce::String text;
+    if (! velmor::decodeStoredText (data, size, text))
+        return 0;
 
     std::vector<velmor::PresetRecord> records;
     if (! velmor::UserPresetStore::parse (text, records))

@@ -1,6 +1,7 @@
 #include "presets/SafeXml.h"
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace velmor
@@ -128,6 +129,76 @@ int estimateXmlDepth (const juce::String& text, int limit)
     }
 
     return deepest;
+}
+
+bool isWellFormedUtf8 (const void* data, size_t size)
+{
+    const auto* b = static_cast<const juce::uint8*> (data);
+    size_t i = 0;
+
+    auto continuation = [&] (size_t at, juce::uint8 lo = 0x80, juce::uint8 hi = 0xbf)
+    {
+        return at < size && b[at] >= lo && b[at] <= hi;
+    };
+
+    while (i < size)
+    {
+        const auto c = b[i];
+        size_t length = 0;
+
+        if (c < 0x80)
+            length = 1;
+        else if (c >= 0xc2 && c <= 0xdf)
+            length = continuation (i + 1) ? 2 : 0;
+        else if (c == 0xe0)
+            length = continuation (i + 1, 0xa0) && continuation (i + 2) ? 3 : 0;
+        else if ((c >= 0xe1 && c <= 0xec) || c == 0xee || c == 0xef)
+            length = continuation (i + 1) && continuation (i + 2) ? 3 : 0;
+        else if (c == 0xed)
+            length = continuation (i + 1, 0x80, 0x9f) && continuation (i + 2) ? 3 : 0; // no surrogates
+        else if (c == 0xf0)
+            length = continuation (i + 1, 0x90) && continuation (i + 2) && continuation (i + 3) ? 4 : 0;
+        else if (c >= 0xf1 && c <= 0xf3)
+            length = continuation (i + 1) && continuation (i + 2) && continuation (i + 3) ? 4 : 0;
+        else if (c == 0xf4)
+            length = continuation (i + 1, 0x80, 0x8f) && continuation (i + 2) && continuation (i + 3) ? 4 : 0;
+
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+bool decodeStoredText (const void* data, size_t size, juce::String& text)
+{
+    text = {};
+    const auto* b = static_cast<const juce::uint8*> (data);
+
+    if (size == 0 || data == nullptr)
+        return true;
+
+    if (size >= 2 && ((b[0] == 0xff && b[1] == 0xfe) || (b[0] == 0xfe && b[1] == 0xff)))
+    {
+        if (size > (size_t) std::numeric_limits<int>::max())
+            return false;
+        text = juce::String::createStringFromData (data, (int) size);
+        return true;
+    }
+
+    size_t start = 0;
+    if (size >= 3 && b[0] == 0xef && b[1] == 0xbb && b[2] == 0xbf)
+        start = 3;
+
+    size_t end = start;
+    while (end < size && b[end] != 0)
+        ++end;
+
+    if (end - start > (size_t) std::numeric_limits<int>::max() || ! isWellFormedUtf8 (b + start, end - start))
+        return false;
+
+    text = juce::String::fromUTF8 (reinterpret_cast<const char*> (b + start), (int) (end - start));
+    return true;
 }
 
 std::unique_ptr<juce::XmlElement> parseStoredXml (const juce::String& text)

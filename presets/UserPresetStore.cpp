@@ -22,6 +22,16 @@ namespace
         return (int) juce::jlimit (-1.0e9, 1.0e9, d);
     }
 
+    /** The file's text, or nothing when its bytes are not well-formed text. */
+    juce::String readText (const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        juce::String text;
+        if (! file.loadFileAsData (bytes) || ! decodeStoredText (bytes.getData(), bytes.getSize(), text))
+            return {};
+        return text;
+    }
+
     bool sameRecord (const PresetRecord& a, const PresetRecord& b)
     {
         return a.name == b.name && a.category == b.category && a.description == b.description
@@ -100,7 +110,7 @@ std::vector<PresetRecord> UserPresetStore::load()
         return {};
 
     std::vector<PresetRecord> result;
-    const bool usable = file.getSize() <= maxFileBytes && parse (file.loadFileAsString(), result);
+    const bool usable = file.getSize() <= maxFileBytes && parse (readText (file), result);
 
     if (! usable)
     {
@@ -132,7 +142,7 @@ void UserPresetStore::mergeOtherInstancesPresets (std::vector<PresetRecord>& pre
         return;
 
     std::vector<PresetRecord> onDisk;
-    if (! parse (file.loadFileAsString(), onDisk))
+    if (! parse (readText (file), onDisk))
         return;
 
     for (auto& record : onDisk)

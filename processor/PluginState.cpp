@@ -48,10 +48,37 @@ namespace
             return nullptr;
 
         const int length = juce::jmin (declared, sizeInBytes - 8);
-        if (! juce::CharPointer_UTF8::isValidString (bytes + 8, length))
+        juce::String text;
+        if (! decodeStoredText (bytes + 8, (size_t) length, text))
             return nullptr;
 
-        return parseStoredXml (juce::String::fromUTF8 (bytes + 8, length));
+        return parseStoredXml (text);
+    }
+
+    /** A hand-edited state may repeat an attribute; the parameters read the first one, so only that
+        one is kept, or the next save would carry both and restore differently. */
+    void dropRepeatedProperties (juce::ValueTree tree)
+    {
+        if (tree.getNumProperties() > 1)
+        {
+            juce::Array<juce::Identifier> seen;
+            bool repeated = false;
+            for (int i = 0; i < tree.getNumProperties(); ++i)
+                repeated |= ! seen.addIfNotAlreadyThere (tree.getPropertyName (i));
+
+            if (repeated)
+            {
+                juce::NamedValueSet firsts;
+                for (const auto& name : seen)
+                    firsts.set (name, tree.getProperty (name));
+                tree.removeAllProperties (nullptr);
+                for (const auto& property : firsts)
+                    tree.setProperty (property.name, property.value, nullptr);
+            }
+        }
+
+        for (auto child : tree)
+            dropRepeatedProperties (child);
     }
 
     /** Parameters the state says nothing usable about keep their current values: a missing child
@@ -118,6 +145,7 @@ void restorePluginState (juce::AudioProcessorValueTreeState& state, PresetManage
         restored = renamed;
     }
 
+    dropRepeatedProperties (restored);
     keepCurrentValuesWhereUnusable (state, restored);
     state.replaceState (restored);
 

@@ -205,6 +205,7 @@ TEST (PluginState, UnusableBlobsChangeNothing)
         return blob;
     };
     juce::MemoryBlock badUtf8 = rawText ("<Parameters currentPresetName=\"x\xff\xfe\"><PARAM id=\"range\" value=\"300\"/></Parameters>");
+    juce::MemoryBlock looseUtf8 = rawText ("<Parameters><PARAM id=\"range\" value=\"300\"/></Parameters>\xca\xca\xca");
     juce::MemoryBlock truncatedUtf8 = rawText ("<Parameters><PARAM id=\"range\" value=\"300\"/></Parameters>\xe2\x82");
 
     const juce::MemoryBlock cases[] = {
@@ -213,7 +214,7 @@ TEST (PluginState, UnusableBlobsChangeNothing)
         rawText ("<Parameters><PARAM id=\"range\" value=\"300\""), // cut short
         rawText ("definitely not xml"),
         rawText (juce::String::repeatedString ("<Parameters>", 100000).toRawUTF8()),
-        badUtf8, truncatedUtf8,
+        badUtf8, truncatedUtf8, looseUtf8,
     };
 
     for (size_t i = 0; i < std::size (cases); ++i)
@@ -238,4 +239,16 @@ TEST (PluginState, NotANumberKeepsTheCurrentValue)
     a.restore (wrap (paramsXml ("Parameters", "", "<PARAM id=\"range\" value=\"nan\"/><PARAM id=\"speed\" value=\"4\"/>")));
     EXPECT_NEAR (a.value ("range"), 2000.0f, 0.01f);
     EXPECT_NEAR (a.value ("speed"), 4.0f, 1e-5);
+}
+
+TEST (PluginState, RepeatedAttributeRestoresTheSameWayTwice)
+{
+    TempFolder temp;
+    Instance a (temp);
+    a.restore (wrap (paramsXml ("Parameters", "", "<PARAM id=\"quality\" value=\"1\" value=\"3\"/>")));
+    const auto first = a.value ("quality");
+
+    Instance b (temp);
+    b.restore (a.save());
+    EXPECT_EQ (b.value ("quality"), first);
 }

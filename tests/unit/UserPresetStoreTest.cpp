@@ -238,6 +238,38 @@ TEST (SafeXml, RefusesDeepOrHiddenNesting)
     EXPECT_EQ (estimateXmlDepth ("<?xml version=\"1.0\"?><r a=\"1\"><c/><c></c><!-- <x> --></r>"), 2);
 }
 
+TEST (SafeXml, OnlyWellFormedTextIsDecoded)
+{
+    struct Case { const char* bytes; size_t size; bool ok; const char* text; };
+    const Case cases[] = {
+        { "plain", 5, true, "plain" },
+        { "\xef\xbb\xbfwith mark", 12, true, "with mark" },
+        { "stop\0here", 9, true, "stop" },
+        { "\xc3\xa9t\xc3\xa9", 6, true, "\xc3\xa9t\xc3\xa9" },
+        { "\xca\xca", 2, false, "" },          // a lead byte where a continuation belongs
+        { "cut \xe2\x82", 6, false, "" },      // truncated sequence
+        { "\xed\xa0\x80", 3, false, "" },      // surrogate
+        { "\xc0\xaf", 2, false, "" },          // overlong
+        { "\xf5\x80\x80\x80", 4, false, "" },  // beyond the code space
+    };
+    for (const auto& c : cases)
+    {
+        juce::String text;
+        EXPECT_EQ (decodeStoredText (c.bytes, c.size, text), c.ok) << c.bytes;
+        EXPECT_EQ (text, juce::String::fromUTF8 (c.text)) << c.bytes;
+    }
+
+    // A file that is not well-formed text is ignored, then kept aside before it is replaced.
+    TempFolder temp;
+    temp.presets().createDirectory();
+    const char broken[] = "<UserPresets><Preset name=\"\xca\xca\"/></UserPresets>";
+    temp.presetFile().replaceWithData (broken, sizeof (broken) - 1);
+    UserPresetStore store (temp.presets());
+    EXPECT_TRUE (store.load().empty());
+    ASSERT_TRUE (writeAll (store, { userRecord ("New") }));
+    EXPECT_TRUE (temp.presets().getChildFile ("UserPresets-unread.xml").existsAsFile());
+}
+
 TEST (SafeXml, DeeplyNestedPresetFileIsIgnored)
 {
     TempFolder temp;
