@@ -206,6 +206,23 @@ std::unique_ptr<juce::XmlElement> parseStoredXml (const juce::String& text)
     if (text.isEmpty() || estimateXmlDepth (text) > maxStoredXmlDepth)
         return nullptr;
 
+    // The parser loops forever on an entity in element text that no ';' follows; every entity
+    // our writers produce is terminated, so such text is refused.
+    if (text.lastIndexOfChar ('&') > text.lastIndexOfChar (';'))
+        return nullptr;
+
+    // A processing instruction inside an element makes the parser loop forever; only the XML
+    // declaration at the very start is accepted.
+    const auto body = text.trimStart();
+    const int afterDeclaration = body.startsWith ("<?") ? body.indexOf ("?>") : 0;
+    if (afterDeclaration < 0 || body.indexOf (afterDeclaration, "<?") >= 0)
+        return nullptr;
+
+    // A document type may declare entities that expand into more markup (or into each other);
+    // none of our documents has one.
+    if (text.containsIgnoreCase ("<!DOCTYPE"))
+        return nullptr;
+
     return juce::parseXML (text);
 }
 

@@ -23,8 +23,10 @@ bool isWellFormedUtf8 (const void* data, size_t size);
     UTF-16 when it starts with a byte-order mark. False for bytes that are not well-formed. */
 bool decodeStoredText (const void* data, size_t size, juce::String& text);
 
-/** Parses stored XML, refusing text nested deeper than any of our documents could be.
-    The framework's parser recurses once per level, so hostile nesting must never reach it. */
+/** Parses stored XML, refusing text nested deeper than any of our documents could be (the
+    framework's parser recurses once per level), text it would never finish reading (an
+    unterminated entity, a processing instruction after the XML declaration) and document type
+    declarations (whose entities can expand without bound). */
 std::unique_ptr<juce::XmlElement> parseStoredXml (const juce::String& text);
 
 } // namespace velmor

@@ -94,18 +94,25 @@ namespace
 
             const auto& id = ranged->paramID;
             const auto current = ranged->convertFrom0to1 (ranged->getValue());
-            auto child = restored.getChildWithProperty ("id", id);
+            bool mentioned = false;
 
-            if (! child.isValid())
+            // Every child naming the parameter is checked: the framework takes the last one.
+            for (auto child : restored)
             {
-                child = juce::ValueTree ("PARAM");
+                if (child.getProperty ("id").toString() != id)
+                    continue;
+
+                mentioned = true;
+                if (child.hasProperty (valueId) && std::isnan ((double) child.getProperty (valueId)))
+                    child.setProperty (valueId, current, nullptr);
+            }
+
+            if (! mentioned)
+            {
+                juce::ValueTree child ("PARAM");
                 child.setProperty ("id", id, nullptr);
                 child.setProperty (valueId, current, nullptr);
                 restored.appendChild (child, nullptr);
-            }
-            else if (child.hasProperty (valueId) && std::isnan ((double) child.getProperty (valueId)))
-            {
-                child.setProperty (valueId, current, nullptr);
             }
         }
     }

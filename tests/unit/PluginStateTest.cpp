@@ -236,9 +236,12 @@ TEST (PluginState, NotANumberKeepsTheCurrentValue)
     TempFolder temp;
     Instance a (temp);
     a.set ("range", 2000.0f);
-    a.restore (wrap (paramsXml ("Parameters", "", "<PARAM id=\"range\" value=\"nan\"/><PARAM id=\"speed\" value=\"4\"/>")));
+    a.set ("depth", 3.0f);
+    a.restore (wrap (paramsXml ("Parameters", "", "<PARAM id=\"range\" value=\"nan\"/><PARAM id=\"speed\" value=\"4\"/>"
+                                                  "<PARAM id=\"depth\" value=\"1\"/><PARAM id=\"depth\" value=\"NaN\"/>")));
     EXPECT_NEAR (a.value ("range"), 2000.0f, 0.01f);
     EXPECT_NEAR (a.value ("speed"), 4.0f, 1e-5);
+    EXPECT_NEAR (a.value ("depth"), 3.0f, 1e-5);
 }
 
 TEST (PluginState, RepeatedAttributeRestoresTheSameWayTwice)

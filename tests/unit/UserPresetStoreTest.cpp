@@ -230,6 +230,13 @@ TEST (SafeXml, RefusesDeepOrHiddenNesting)
     EXPECT_GT (estimateXmlDepth (juce::String::repeatedString ("<a><![CDATA[</</]]>", 100)), maxStoredXmlDepth);
     EXPECT_GT (estimateXmlDepth (juce::String::repeatedString ("<a><!-- </a></a> -->", 100)), maxStoredXmlDepth);
 
+    // An entity without its ';' would never finish parsing.
+    EXPECT_EQ (parseStoredXml ("<UserPresets>text &amp; more &unfinished</UserPresets>"), nullptr);
+
+    EXPECT_EQ (parseStoredXml ("<!DOCTYPE r [<!ENTITY a \"<x><x><x>\">]><r>&a;&a;</r>"), nullptr);
+
+    EXPECT_EQ (parseStoredXml ("<?xml version=\"1.0\"?><r> <?pi x?>text</r>"), nullptr);
+
     // Our own documents pass.
     std::vector<PresetRecord> many (200, userRecord ("n"));
     const auto document = UserPresetStore::createDocument (many)->toString();
