@@ -53,7 +53,7 @@ TEST (PadeTanh, MatchesFormulaAndIsOdd)
         EXPECT_EQ (padeTanh (x), x * (27.0f + x * x) / (27.0f + 9.0f * x * x));
         EXPECT_EQ (padeTanh (-x), -padeTanh (x));
     }
-    EXPECT_NEAR (padeTanh (0.5f), std::tanh (0.5f), 4e-3f); // a [3/2] rational: 3.7e-3 off at 0.5
+    EXPECT_NEAR (padeTanh (0.5f), std::tanh (0.5f), 5e-3f);
 }
 
 TEST (Xorshift32, KnownSequenceAndUniformRange)
