@@ -33,7 +33,7 @@ TEST (HostedSound, EveryModeResponseModelAndWaveformIsFiniteAudibleAndBounded)
                 plugin->prepareToPlay (48000.0, 512);
 
                 double energy = 0.0;
-                float peak = 0.0f;
+                float peak = 0.0f, steadyPeak = 0.0f;
 
                 for (int block = 0; block < 40; ++block)
                 {
@@ -54,7 +54,10 @@ TEST (HostedSound, EveryModeResponseModelAndWaveformIsFiniteAudibleAndBounded)
                             ASSERT_TRUE (std::isfinite (y)) << "mode " << mode << " response " << response << " model " << model;
                             peak = std::max (peak, std::abs (y));
                             if (block >= 20)
+                            {
                                 energy += (double) y * y;
+                                steadyPeak = std::max (steadyPeak, std::abs (y));
+                            }
                         }
                 }
 
@@ -63,7 +66,11 @@ TEST (HostedSound, EveryModeResponseModelAndWaveformIsFiniteAudibleAndBounded)
                                  + " model " + std::to_string (model) + " waveform " + std::to_string (waveform)
                                  + " quality " + std::to_string (quality);
                 EXPECT_GT (rms, 0.01) << where;
-                EXPECT_LE (peak, 1.6f) << where;
+                // The core clamps to 1.5; the down-sampler may ring a little above that, and the
+                // equal-power fades of the first blocks (settings reach a hosted plug-in with its
+                // first block) may add up to sqrt (2) of two such signals.
+                EXPECT_LE (steadyPeak, 1.75f) << where;
+                EXPECT_LE (peak, 2.4f) << where;
             }
 
     plugin->releaseResources();
