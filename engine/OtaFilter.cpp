@@ -84,6 +84,7 @@ void OtaFilter::updateCutoff (float hz) noexcept
         return;
 
     cutoff = fc;
+    // Per-sample update in single precision: (fc * pi) / fs with pi and fs rounded to float.
     const float w = fc * 3.14159274f / static_cast<float> (sampleRate);
     setGain (model == smooth ? std::tan (w) : rationalTan (w));
     lastCutoff = fc;
@@ -115,7 +116,8 @@ float OtaFilter::selectResponse() const noexcept
 
 float OtaFilter::processAuthentic (float x) noexcept
 {
-    // Both integrators saturate: solve the implicit high-pass node by Newton's method.
+    // Both integrators saturate: solve the implicit high-pass node by Newton's method, with at
+    // most four residual checks; a step after the fourth check is never checked itself.
     const float h0 = (x - (k + g2) * s1 - s2) * d;
     float h = h0;
     bool converged = false;

@@ -740,7 +740,7 @@ TEST (ReferenceModel, FilterCoreWithExtremeAndOutOfRangeSettings)
 
 TEST (ReferenceModel, FilterCoreWithNonFiniteAndHugeInput)
 {
-    const float specials[] = { qnan, posInf, -posInf, 1.0e30f, -1.0e30f, 11.0f, -10.5f, 1.0e-40f, -0.0f, 3.0e38f };
+    const float oddValues[] = { qnan, posInf, -posInf, 1.0e30f, -1.0e30f, 11.0f, -10.5f, 1.0e-40f, -0.0f, 3.0e38f };
 
     for (double rate : { 44100.0, 352800.0 })
         for (int mode = 0; mode < 3; ++mode)
@@ -763,7 +763,7 @@ TEST (ReferenceModel, FilterCoreWithNonFiniteAndHugeInput)
                 {
                     for (int k = 0; k < 256; ++k)
                         for (int j = 0; j < 2; ++j)
-                            block[(size_t) j][(size_t) k] = (r.nextInt() % 7 == 0) ? specials[r.nextInt() % 10]
+                            block[(size_t) j][(size_t) k] = (r.nextInt() % 7 == 0) ? oddValues[r.nextInt() % 10]
                                                                                    : r.between (-1.0f, 1.0f);
                     pair.apply (s);
                     ASSERT_TRUE (pair.process (block, 2, 256, "non-finite input, mode " + std::to_string (mode) + " model "

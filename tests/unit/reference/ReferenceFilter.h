@@ -66,7 +66,8 @@ struct SaturatorFir
     }
 };
 
-// Rational prewarp used by the saturating model, in single precision.
+// Rational prewarp used by the saturating model, in single precision; w^4 is (w^2)^2 and
+// 15 w^4 is 15 * (w^2)^2.
 inline float rationalTan (float w)
 {
     const float w2 = w * w;
@@ -114,6 +115,7 @@ struct OtaFilter
         if (std::abs (fc2 - lastCutoff) > 1.0f)
         {
             cutoff = fc2;
+            // (fc2 * pi) / fs, all in float: pi and fs rounded to single precision first.
             const float w = fc2 * piF / static_cast<float> (fs);
             float gg = (model == 1) ? std::tan (w) : rationalTan (w);
             g = clampF (gg, 1e-4f, 4.0f);
@@ -143,6 +145,8 @@ struct OtaFilter
 
     float processAuthentic (float x)
     {
+        // At most four residual evaluations, each followed by a Newton step when it has not
+        // converged; after the fourth step the linear estimate is used without a fifth check.
         const float h0 = (x - (k + g2) * s1 - s2) * d;
         float h = h0;
         bool converged = false;

@@ -27,6 +27,7 @@ struct Lfo
     float randomValue = 0.0f;
     std::uint32_t randomState = 1u;
 
+    // Both coefficients are formed and clamped in double, then rounded once to float.
     void prepare (double sampleRate)
     {
         fs = sampleRate;
@@ -213,6 +214,7 @@ struct EnvelopeFollower
     float releaseCoefficient = 0.0f;
     float level = 0.0f;
 
+    // Single precision throughout: (ms * rate) * 0.001.
     static float coefficientFor (float ms, float fr) { return std::exp (-1.0f / (ms * fr * 0.001f)); }
 
     void prepare (double voiceRate)

@@ -14,6 +14,7 @@ namespace velmor::reference
 inline float clampF (float x, float lo, float hi)    { return std::min (std::max (x, lo), hi); }
 inline double clampD (double x, double lo, double hi) { return std::min (std::max (x, lo), hi); }
 
+// x^2 is formed once and 9 x^2 is 9 * (x * x).
 inline float padeTanh (float x)
 {
     const float x2 = x * x;
@@ -30,6 +31,7 @@ inline float fastSqrt (float x)
     const std::uint32_t guessBits = 1597463007u - (bits >> 1);
     float a;
     std::memcpy (&a, &guessBits, sizeof (a));
+    // 0.5 x a^2 is evaluated left to right: ((0.5 * x) * a) * a.
     a = a * (1.5f - 0.5f * x * a * a);
     a = a * (1.5f - 0.5f * x * a * a);
     return x * a;
