@@ -307,6 +307,11 @@ void AudioEngine::process (juce::AudioBuffer<float>& buffer, int numInputChannel
 {
     const int total = buffer.getNumSamples();
 
+    // An empty block (hosts send them to flush parameters) leaves everything for the next real one;
+    // a quality request taken here would get a fade of zero length, an audible jump.
+    if (total <= 0)
+        return;
+
     if (total <= preparedBlockSize)
     {
         processPreparedBlock (buffer, numInputChannels, numOutputChannels, s, bpm);

@@ -216,3 +216,23 @@ TEST (Oversampling, BackAndForthRequestsEndOnTheLastOne)
         EXPECT_EQ (engine.getCurrentChain(), c.steps.back().requested) << c.name;
     }
 }
+
+// Hosts may send empty blocks to deliver parameter changes; a quality request seen there must still
+// get its crossfade in the next real block rather than switch at once.
+TEST (Oversampling, EmptyBlockLeavesTheQualityRequestForTheNextBlock)
+{
+    PreparedProcessor fx;
+    fx.prepare (rate, block);
+    const auto& engine = fx.processor->getEngine();
+    runBlocks (fx, sineSignal (4 * block, rate, 300.0, 300.0, 0.3f), block);
+
+    fx.set ("quality", 0.0f);
+    juce::AudioBuffer<float> empty (2, 0);
+    fx.process (empty);
+    EXPECT_EQ (engine.getCurrentChain(), 2);
+    EXPECT_EQ (engine.getPendingChain(), 2);
+
+    runBlocks (fx, sineSignal (block, rate, 300.0, 300.0, 0.3f), block);
+    EXPECT_EQ (engine.getCurrentChain(), 2) << "64 samples of the old chain, then the fade";
+    EXPECT_EQ (engine.getPendingChain(), 0);
+}
