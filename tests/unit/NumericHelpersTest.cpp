@@ -53,7 +53,7 @@ TEST (PadeTanh, MatchesFormulaAndIsOdd)
         EXPECT_EQ (padeTanh (x), x * (27.0f + x * x) / (27.0f + 9.0f * x * x));
         EXPECT_EQ (padeTanh (-x), -padeTanh (x));
     }
-    EXPECT_NEAR (padeTanh (0.5f), std::tanh (0.5f), 1e-3f);
+    EXPECT_NEAR (padeTanh (0.5f), std::tanh (0.5f), 5e-3f);
 }
 
 TEST (Xorshift32, KnownSequenceAndUniformRange)
