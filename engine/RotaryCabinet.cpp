@@ -33,9 +33,10 @@ namespace
         return static_cast<float> (1.0 - std::exp (-1.0 / (seconds * fs)));
     }
 
+    /** x minus its floor; truncation is the floor for the non-negative positions used here. */
     inline float fractionalPart (float x) noexcept
     {
-        return x - std::floor (x);
+        return x >= 0.0f ? x - static_cast<float> (static_cast<int> (x)) : x - std::floor (x);
     }
 
     /** One direct-form-I biquad step; state is x1, x2, y1, y2. */
@@ -230,7 +231,7 @@ void RotaryCabinet::process (float* const* channels, int numChannels, int n) noe
         rotorPhase += phaseIncrement;
         if (! std::isfinite (rotorPhase))
             rotorPhase = 0.0f;
-        if (std::floor (rotorPhase) >= 1.0f)
+        if (rotorPhase >= 1.0f) // floor (phase) >= 1 for a finite phase that only grows
             rotorPhase -= std::floor (rotorPhase);
 
         const float k50 = coeff50ms;
