@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <complex>
 #include <cmath>
 
 using namespace velmor;
@@ -99,6 +100,42 @@ TEST (RotaryCabinet, LineHoldsFiveMillisecondsPlusFourSamples)
         EXPECT_NEAR (cab.baseDelay, c.baseDelay, 1e-3f);
         EXPECT_NEAR (cab.delayDepth, 0.44f * c.baseDelay, 1e-3f);
         EXPECT_EQ (cab.appliedMode, -1);
+    }
+}
+
+// The first process after prepare snaps every smoothed coefficient to its mode's target: a +2 dB
+// peak at 1.5 kHz, the modulation depth, the tone corner (5 kHz Subtle, 1.5 kHz Full, 12 dB per
+// octave in Full) and the open corner at 20 kHz. A later mode change glides instead.
+TEST (RotaryCabinet, FreshStartSnapsTheModeTargets)
+{
+    struct Case { int mode; float depth; double toneHz; float steep; };
+    for (const auto& c : { Case { 1, 0.35f, 5000.0, 0.0f }, Case { 2, 0.65f, 1500.0, 1.0f } })
+    {
+        RotaryCabinet cab;
+        cab.prepare (rate);
+        cab.configure (c.mode, false, 6.8f, 0.5f, 0.0f);
+        std::vector<float> left (16, 0.0f), right (16, 0.0f);
+        float* channels[] = { left.data(), right.data() };
+        cab.process (channels, 2, 16);
+
+        EXPECT_EQ (cab.appliedMode, c.mode);
+        EXPECT_EQ (cab.full, c.mode == 2);
+        EXPECT_EQ (cab.modDepth, c.depth);
+        EXPECT_EQ (cab.steep, c.steep);
+        EXPECT_NEAR (cab.tone, 1.0 - std::exp (-2.0 * juce::MathConstants<double>::pi * c.toneHz / rate), 1e-6);
+        EXPECT_NEAR (cab.open, 1.0 - std::exp (-2.0 * juce::MathConstants<double>::pi * 20000.0 / rate), 1e-6);
+
+        const double w = 2.0 * juce::MathConstants<double>::pi * 1500.0 / rate;
+        const std::complex<double> z1 = std::polar (1.0, -w), z2 = z1 * z1;
+        const auto& p = cab.peak;
+        const auto h = ((double) p[0] + (double) p[1] * z1 + (double) p[2] * z2) / (1.0 + (double) p[3] * z1 + (double) p[4] * z2);
+        EXPECT_NEAR (20.0 * std::log10 (std::abs (h)), 2.0, 1e-3);
+
+        // Switching mode now glides with the 10 ms smoother.
+        cab.configure (3 - c.mode, false, 6.8f, 0.5f, 0.0f);
+        cab.process (channels, 2, 1);
+        EXPECT_NE (cab.modDepth, c.depth);
+        EXPECT_GT (std::abs (cab.modDepth - cab.modDepthTarget), 0.29f);
     }
 }
 
@@ -293,5 +330,53 @@ TEST (CabinetStage, QualitySwitchHandsTheRotorOverWithoutAClick)
 
         // The chains' outputs are nearly coherent, so the equal-power fade may lift the level by up to 3 dB.
         EXPECT_LT (largestStep (out), 1.6 * largestStep (plain)) << c.from << " -> " << c.to;
+    }
+}
+
+// The level and brightness follow the rotor: the envelope of a steady tone through the cabinet
+// repeats at "cabinetRate", up to the fastest 10 Hz.
+TEST (CabinetStage, ModulationRunsAtTheRotorRate)
+{
+    for (float rotorHz : { 1.5f, 6.8f, 10.0f })
+    {
+        const int seconds = 4;
+        const auto input = sineSignal (seconds * 48000, rate, 1000.0, 1000.0, 0.4f);
+        PreparedProcessor fx;
+        fx.set ("quality", 0.0f);
+        fx.set ("mix", 0.0f);
+        fx.set ("cabinet", 1.0f);
+        fx.set ("cabinetRate", rotorHz);
+        fx.prepare (rate, block);
+        const auto out = runBlocks (fx, input, block);
+
+        // Power over each carrier period (48 samples), from the second second on.
+        std::vector<double> envelope;
+        for (int start = 48000; start + 48 <= out.length(); start += 48)
+        {
+            double e = 0.0;
+            for (int k = start; k < start + 48; ++k)
+                e += (double) out.left[(size_t) k] * out.left[(size_t) k];
+            envelope.push_back (e);
+        }
+
+        double mean = 0.0;
+        for (double e : envelope)
+            mean += e;
+        mean /= (double) envelope.size();
+
+        double bestHz = 0.0, bestMagnitude = 0.0;
+        for (double hz = 0.5; hz <= 15.0; hz += 0.05)
+        {
+            std::complex<double> sum = 0.0;
+            for (size_t i = 0; i < envelope.size(); ++i)
+                sum += (envelope[i] - mean) * std::polar (1.0, -2.0 * juce::MathConstants<double>::pi * hz * (double) i / 1000.0);
+            if (std::abs (sum) > bestMagnitude)
+            {
+                bestMagnitude = std::abs (sum);
+                bestHz = hz;
+            }
+        }
+
+        EXPECT_NEAR (bestHz, rotorHz, 0.2) << "rotor " << rotorHz;
     }
 }
