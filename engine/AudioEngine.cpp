@@ -62,6 +62,7 @@ int AudioEngine::prepare (double fs, int maxBlockSize, int numOutputChannels, in
 {
     sampleRate = fs;
     const int blockSize = juce::jmax (1, maxBlockSize);
+    preparedBlockSize = blockSize;
     const int channels = juce::jmax (1, numOutputChannels);
 
     maxLatency = 0;
@@ -110,12 +111,10 @@ void AudioEngine::release() noexcept
 
 void AudioEngine::resetAllCores() noexcept
 {
+    // Oversamplers and compensation delays too: they hold up to 64 samples of the audio from
+    // before the bypass, which would otherwise play again when the effect fades back in.
     for (auto& chain : chains)
-    {
-        chain.mainCore.reset();
-        chain.shadowCore.reset();
-        chain.cabinet.reset();
-    }
+        chain.reset();
 }
 
 double AudioEngine::getTailLengthSeconds() const noexcept
@@ -306,6 +305,36 @@ void AudioEngine::applyBypass (juce::AudioBuffer<float>& buffer, int numChannels
 void AudioEngine::process (juce::AudioBuffer<float>& buffer, int numInputChannels, int numOutputChannels,
                            const BlockSettings& s, std::optional<double> bpm) noexcept
 {
+    const int total = buffer.getNumSamples();
+
+    // An empty block (hosts send them to flush parameters) leaves everything for the next real one;
+    // a quality request taken here would get a fade of zero length, an audible jump.
+    if (total <= 0)
+        return;
+
+    if (total <= preparedBlockSize)
+    {
+        processPreparedBlock (buffer, numInputChannels, numOutputChannels, s, bpm);
+        return;
+    }
+
+    // Unprepared, or a host breaking its block-size promise: every buffer is sized for the prepared
+    // block, so anything longer is run in slices of that size (the view uses the buffer's built-in
+    // channel pointer space, no allocation).
+    if (preparedBlockSize <= 0 || buffer.getNumChannels() >= 32)
+        return;
+
+    for (int start = 0; start < total; start += preparedBlockSize)
+    {
+        const int n = juce::jmin (preparedBlockSize, total - start);
+        juce::AudioBuffer<float> slice (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, n);
+        processPreparedBlock (slice, numInputChannels, numOutputChannels, s, bpm);
+    }
+}
+
+void AudioEngine::processPreparedBlock (juce::AudioBuffer<float>& buffer, int numInputChannels, int numOutputChannels,
+                                        const BlockSettings& s, std::optional<double> bpm) noexcept
+{
     const int n = buffer.getNumSamples();
 
     // 1. Channel conditioning: a mono input feeds both outputs; surplus outputs start silent.
@@ -389,6 +418,13 @@ void AudioEngine::process (juce::AudioBuffer<float>& buffer, int numInputChannel
 
     // 16-18. Cabinet, output gain, bypass.
     runCabinetStage (buffer, numChannels, n, s, chains[(size_t) chainAtStart].cabinet);
+
+    // A switch that completed in this block hands the cabinet over as it is now; the state copied at
+    // the request is a block or more behind, and resuming from it would jump the rotor and the
+    // delay lines back in time (an audible step in level and phase).
+    if (currentChain != chainAtStart)
+        chains[(size_t) currentChain].cabinet.copyRunningState (chains[(size_t) chainAtStart].cabinet);
+
     applyOutputGain (buffer, numChannels, n);
     applyBypass (buffer, numChannels, n);
 }

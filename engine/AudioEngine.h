@@ -69,6 +69,10 @@ private:
     std::atomic<float> effectiveLfoHz { 1.0f };
     std::atomic<float> envelopeLevel { 0.0f };
     double sampleRate = 44100.0;
+    int preparedBlockSize = 0;
+
+    void processPreparedBlock (juce::AudioBuffer<float>& buffer, int numInputChannels, int numOutputChannels,
+                               const BlockSettings& snapshot, std::optional<double> bpm) noexcept;
 
     void requestQuality (int requested, int n) noexcept;
     CrossfadeSpan settingsCrossfadeSpan (const BlockSettings& s, int n, bool& fading) noexcept;

@@ -1,5 +1,7 @@
 #include "engine/FilterCore.h"
 
+#include "engine/NumericHelpers.h"
+
 #include <cmath>
 
 namespace velmor
@@ -42,24 +44,22 @@ void FilterCore::applySettings (int newMode, float rate, float range, float reso
 {
     pendingMode = newMode;
     hasPendingMode = true;
-    oscillator.setTargetRate (clampValue (rate, 0.05f, 15.0f));
+    oscillator.setTargetRate (rate);
 
     const float centre = clampValue (range, 80.0f, 3000.0f);
     const float q = clampValue (resonance, 0.5f, 10.0f);
     const float octaves = clampValue (depth, 0.5f, 4.0f);
-    const float gain = clampValue (sensitivity, 1.0f, 12.0f);
-    float attackMs = clampValue (attack, 0.5f, 50.0f);
-    attackMs = attackMs < 0.1f ? 0.1f : attackMs;
 
     for (auto& v : voices)
     {
         v.setCentreTarget (centre);
         v.setResonanceTarget (q);
         v.setDepthTarget (octaves);
-        v.setSensitivity (gain);
-        v.setAttack (attackMs);
+        v.setSensitivity (sensitivity);
+        v.setAttack (attack);
 
-        if (v.model != otaModel)
+        // Only a real change invalidates the gain cache; the integrator states carry over.
+        if (v.getModel() != otaModel)
             v.setModel (otaModel);
     }
 

@@ -50,7 +50,7 @@ private:
     std::array<float, size> s {};
 };
 
-/** Bit-trick inverse square root with two Newton steps, times x. */
+/** Bit-trick inverse square root with two Newton steps, times x; 0.5 x a^2 groups left to right. */
 inline float fastSqrt (float x) noexcept
 {
     if (x <= 0.0f)

@@ -1,24 +1,85 @@
 #pragma once
 
+#include <array>
+#include <vector>
+
 namespace velmor
 {
 
-/** Rotating-speaker cabinet, run at the host rate after the filter chain. */
+/** Rotating-speaker cabinet: one rotor picked up by one or two microphones, run at the host rate
+    after the filter chain. Presence peak, amplitude and brightness modulation, and in the Full
+    setting a Doppler vibrato with a darker, steeper tone filter. */
 struct RotaryCabinet
 {
     double sampleRate = 44100.0;
-    int mode = 0;
+    int mode = 0;           // requested: 1 Subtle, 2 Full
+    int appliedMode = -1;   // the mode the targets were made for; 0 or less means a fresh start
+    bool full = false;
 
-    void prepare (double hostRate) noexcept;
+    float rotorPhase = 0.0f;
+    float phaseIncrement = 6.8f / 44100.0f;
+    float coeff10ms = 0.0f;
+    float coeff16Hz = 0.0f;
+    float coeff333Hz = 0.0f;
+    float coeff50ms = 0.0f;
+
+    float amount = 0.0f;
+    float amountTarget = 0.0f;
+    float micSpread = 0.0f;
+    float micSwitch = 0.0f;
+    float spacing = 0.5f;
+    float spacingTarget = 0.5f;
+    float angle = 0.0f;
+    float angleTarget = 0.0f;
+
+    std::array<float, 5> peakTarget { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };   // b0, b1, b2, a1, a2
+    std::array<float, 5> peak { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+    std::array<float, 4> peakStateLeft {};                              // x1, x2, y1, y2
+    std::array<float, 4> peakStateRight {};
+
+    float modDepthTarget = 0.0f;
+    float modDepth = 0.0f;
+    float toneTarget = 0.0f;
+    float tone = 0.0f;
+    float openTarget = 0.0f;
+    float open = 1.0f;
+    float steepTarget = 0.0f;
+    float steep = 0.0f;
+    float toneLeft = 0.0f;
+    float toneRight = 0.0f;
+    std::array<float, 4> lowPass {};   // left stage 1, right stage 1, left stage 2, right stage 2
+
+    int lineSize = 0;
+    int writePosition = 0;
+    float baseDelay = 0.0f;
+    float delayDepth = 0.0f;
+    float vibrato = 0.0f;
+    float vibratoTarget = 0.0f;
+    std::vector<float> lineLeft;
+    std::vector<float> lineRight;
+
+    /** Sizes the delay lines (the only allocation) and derives every rate-dependent coefficient. */
+    void prepare (double hostRate);
     void reset() noexcept;
 
-    /** Per-block settings, already in the cabinet's units (see the cabinet stage of the engine). */
-    void configure (int newMode, bool micSwitch, float rotorHz, float spacingTarget, float angleTarget) noexcept;
+    /** Per-block settings: mode (1 Subtle, 2 Full), 2-mic switch, rotor speed in Hz, mic spacing
+        and mic angle in turns. Also raises the amount target to 1. */
+    void configure (int newMode, bool twoMics, float rotorHz, float newSpacingTarget, float newAngleTarget) noexcept;
 
     /** Processes the first min(numChannels, 2) channels of n samples in place. */
     void process (float* const* channels, int numChannels, int n) noexcept;
 
+    /** Carries the rotor and every running filter over from another chain's cabinet. */
     void copyRunningState (const RotaryCabinet& other) noexcept;
+
+private:
+    void applyMode() noexcept;
 };
+
+/** Parabolic sine of a rotor position in turns, 0 <= u < 1; exact at the quarter turns. */
+float rotorSine (float u) noexcept;
+
+/** Four-point cubic read from a circular line, delay samples behind the write position. */
+float readCubic (const float* line, int size, int writePosition, float delay) noexcept;
 
 } // namespace velmor

@@ -5,6 +5,9 @@
 namespace velmor
 {
 
+/** Beats per oscillator cycle for a "tempoSync" index (a bar is four beats); 0 for "Off" or unknown. */
+double beatsPerCycle (int tempoSync) noexcept;
+
 /** The modulation rate in Hz for this block: the speed, or the host-tempo rate when synced. */
 float effectiveModulationRate (float speed, int tempoSync, int mode, std::optional<double> bpm) noexcept;
 

@@ -198,3 +198,35 @@ TEST (HostedPlugin, MonoInputReachesBothOutputs)
     EXPECT_GT (energy, 10.0);
     plugin->releaseResources();
 }
+
+// The host is told 64 samples of latency at every rate and every quality, and a quality change
+// while playing never changes it.
+TEST (HostedPlugin, ReportsSixtyFourSamplesAtEveryRateAndQuality)
+{
+    auto plugin = loadBuiltPlugin();
+    ASSERT_NE (plugin, nullptr);
+    juce::MidiBuffer midi;
+
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        for (int quality = 0; quality < 4; ++quality)
+        {
+            setPlain (*plugin, "quality", (float) quality);
+            plugin->prepareToPlay (rate, 512);
+            EXPECT_EQ (plugin->getLatencySamples(), 64) << rate << " quality " << quality;
+
+            juce::AudioBuffer<float> buffer (2, 512);
+            for (int block = 0; block < 8; ++block)
+            {
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int k = 0; k < 512; ++k)
+                        buffer.setSample (ch, k, 0.3f * std::sin (0.01f * (float) (block * 512 + k)));
+                setPlain (*plugin, "quality", (float) ((quality + block) % 4));
+                plugin->processBlock (buffer, midi);
+                EXPECT_EQ (plugin->getLatencySamples(), 64) << rate << " quality " << quality << " block " << block;
+            }
+
+            plugin->releaseResources();
+        }
+    }
+}

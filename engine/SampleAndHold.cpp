@@ -1,0 +1,54 @@
+#include "engine/SampleAndHold.h"
+
+#include <cmath>
+
+namespace velmor
+{
+
+void SampleAndHold::prepare (double sampleRate) noexcept
+{
+    rate = sampleRate;
+    period = 1.0 / sampleRate;
+
+    decayPerSample = static_cast<float> (clampValue (decayRate * period, 0.0, 0.01));
+
+    if (slewTimeMs <= 0.1f)
+        slewCoefficient = 1.0f;
+    else
+        slewCoefficient = static_cast<float> (clampValue (1.0 - std::exp (-period / (slewTimeMs * 0.001)), 1.0e-4, 1.0));
+
+    // A 100 Hz one-pole, but applied only at the clock instants.
+    noiseCoefficient = static_cast<float> (1.0 - std::exp (-628.3185307179587 / sampleRate));
+
+    reset();
+}
+
+void SampleAndHold::reset() noexcept
+{
+    held = slewed = filteredNoise = 0.0f;
+}
+
+float SampleAndHold::step (bool trigger) noexcept
+{
+    if (trigger)
+    {
+        const float n = noise.next();
+        filteredNoise = filteredNoise + (n * 0.333333f * noiseScale - filteredNoise) * noiseCoefficient + 1.0e-18f;
+        held = clampValue (filteredNoise, -1.0f, 1.0f);
+    }
+
+    if (decayOn && decayPerSample > 0.0f)
+        held = held * (1.0f - decayPerSample);
+
+    slewed = slewed + (held - slewed) * slewCoefficient + 1.0e-18f;
+    return slewed;
+}
+
+void SampleAndHold::copyRunningState (const SampleAndHold& other) noexcept
+{
+    held = other.held;
+    slewed = other.slewed;
+    filteredNoise = other.filteredNoise;
+}
+
+} // namespace velmor

@@ -1,0 +1,241 @@
+#pragma once
+
+// Reference transcription of one channel's voice (per-sample order: smoothers,
+// modulation by mode, exponential cutoff, resonance tilt, coefficient caching,
+// filter) and of the filter core (oscillator, DC blockers, mix, clamps).
+
+#include "ReferenceFilter.h"
+#include "ReferenceModulation.h"
+
+namespace velmor::reference
+{
+struct ChannelVoice
+{
+    double fs = 44100.0;
+    OtaFilter filter;
+    SampleAndHold sh;
+    EnvelopeFollower env;
+    float sensitivity = 6.0f;
+    int mode = 0;
+    ParamSmoother centre, resonance, depth;
+    float lastCutoff = 500.0f;
+
+    void prepare (double sampleRate)
+    {
+        fs = sampleRate;
+        filter.fs = sampleRate;
+        filter.recompute();
+        filter.s1 = filter.s2 = 0.0f;
+        filter.up.reset();
+        filter.down.reset();
+        filter.lastCutoff = -1.0f;
+        sh.prepare (sampleRate);
+        env.prepare (sampleRate);
+        centre.prepare (sampleRate);
+        resonance.prepare (sampleRate);
+        depth.prepare (sampleRate);
+        centre.current = centre.target = 500.0f;
+        resonance.current = resonance.target = 1.0f;
+        depth.current = depth.target = 2.0f;
+        reset();
+    }
+
+    void reset()
+    {
+        filter.s1 = filter.s2 = 0.0f;
+        filter.up.reset();
+        filter.down.reset();
+        filter.lastCutoff = -1.0f;
+        sh.held = sh.slewed = sh.filteredNoise = 0.0f;
+        env.level = 0.0f;
+        centre.current = centre.target;
+        resonance.current = resonance.target;
+        depth.current = depth.target;
+    }
+
+    float process (float x, float m, bool t)
+    {
+        const float C = centre.step();
+        float R = resonance.step();
+        const float D = depth.step();
+
+        float mod = m;
+        if (mode == 1)
+            mod = sh.step (t);
+        else if (mode == 2)
+            mod = env.step (x, sensitivity);
+
+        const float e = clampF (mod * D, -10.0f, 10.0f);
+        const float p = pow2Approx (e);
+        const float fc = clampF (p * C, 20.0f, static_cast<float> (std::min (0.4 * fs, 5000.0)));
+        lastCutoff = fc;
+
+        if (fc > 1000.0f)
+        {
+            if (fc >= 4000.0f)
+                R = R * 0.6f;
+            else
+                R = R * (1.0f - (fc - 1000.0f) / 3000.0f * 0.4f);
+        }
+        R = clampF (R, 0.5f, 10.0f);
+
+        if (std::abs (R - filter.Q) > 0.05f)
+        {
+            filter.Q = R;
+            filter.recompute();
+        }
+
+        filter.updateGain (fc);
+
+        const float y = filter.process (x);
+        return mode == 2 ? y * 0.707f : y;
+    }
+};
+
+struct FilterCore
+{
+    double fs = 44100.0;
+    Lfo lfo;
+    ChannelVoice voices[2];
+    DcBlocker inBlock[2], outBlock[2];
+    int mode = 0;
+    float mix = 1.0f;
+    int filterType = 0;
+    int pendingMode = 0;
+    bool hasPendingMode = false;
+    int pendingFilterType = 0;
+    bool hasPendingFilterType = false;
+
+    void prepare (double rate)
+    {
+        fs = rate;
+        lfo.prepare (rate);
+        for (auto& v : voices)
+            v.prepare (rate);
+        for (int j = 0; j < 2; ++j)
+        {
+            inBlock[j].prepare (rate);
+            outBlock[j].prepare (rate);
+        }
+        reset();
+    }
+
+    void reset()
+    {
+        lfo.reset();
+        for (auto& v : voices)
+            v.reset();
+        for (int j = 0; j < 2; ++j)
+        {
+            inBlock[j].x1 = inBlock[j].y1 = 0.0f;
+            outBlock[j].x1 = outBlock[j].y1 = 0.0f;
+        }
+    }
+
+    void applySettings (int newMode, float rate, float range, float res, float dep, float sens,
+                        float attackMs, float newMix, int type, int waveform, int model)
+    {
+        pendingMode = newMode;
+        hasPendingMode = true;
+        lfo.targetRate = clampF (rate, 0.05f, 15.0f);
+        mix = clampF (newMix, 0.0f, 1.0f);
+        pendingFilterType = type;
+        hasPendingFilterType = true;
+        lfo.waveform = (waveform >= 1 && waveform <= 4) ? waveform : 0;
+        for (auto& v : voices)
+        {
+            v.centre.target = clampF (range, 80.0f, 3000.0f);
+            v.resonance.target = clampF (res, 0.5f, 10.0f);
+            v.depth.target = clampF (dep, 0.5f, 4.0f);
+            v.sensitivity = clampF (sens, 1.0f, 12.0f);
+            v.env.setAttack (attackMs);
+            if (v.filter.model != model)
+            {
+                v.filter.model = model;
+                v.filter.lastCutoff = -1.0f;
+            }
+        }
+    }
+
+    void setRelease (float ms)
+    {
+        for (auto& v : voices)
+            v.env.setRelease (ms);
+    }
+
+    void copyRunningState (const FilterCore& o)
+    {
+        lfo.phase = o.lfo.phase;
+        lfo.rate = o.lfo.rate;
+        lfo.output = o.lfo.output;
+        lfo.previousOutput = o.lfo.previousOutput;
+        lfo.trigger = o.lfo.trigger;
+        lfo.smoothedOutput = o.lfo.smoothedOutput;
+        lfo.randomValue = o.lfo.randomValue;
+        lfo.randomState = o.lfo.randomState;
+        for (int j = 0; j < 2; ++j)
+        {
+            auto& v = voices[j];
+            const auto& ov = o.voices[j];
+            v.filter.s1 = ov.filter.s1;
+            v.filter.s2 = ov.filter.s2;
+            v.filter.lp = ov.filter.lp;
+            v.filter.bp = ov.filter.bp;
+            v.filter.hp = ov.filter.hp;
+            v.filter.up = ov.filter.up;
+            v.filter.down = ov.filter.down;
+            v.sh.held = ov.sh.held;
+            v.sh.slewed = ov.sh.slewed;
+            v.sh.filteredNoise = ov.sh.filteredNoise;
+            v.env.level = ov.env.level;
+            v.centre.current = ov.centre.current;
+            v.resonance.current = ov.resonance.current;
+            v.depth.current = ov.depth.current;
+            v.lastCutoff = ov.lastCutoff;
+            inBlock[j].x1 = o.inBlock[j].x1;
+            inBlock[j].y1 = o.inBlock[j].y1;
+            outBlock[j].x1 = o.outBlock[j].x1;
+            outBlock[j].y1 = o.outBlock[j].y1;
+        }
+    }
+
+    // channels[j][k], numChannels 1 or 2 (more are ignored), m samples in place.
+    void process (float* const* channels, int numChannels, int m)
+    {
+        if (hasPendingMode)
+        {
+            mode = pendingMode;
+            for (auto& v : voices)
+                v.mode = pendingMode;
+            hasPendingMode = false;
+        }
+        if (hasPendingFilterType)
+        {
+            filterType = pendingFilterType;
+            for (auto& v : voices)
+                v.filter.response = pendingFilterType;
+            hasPendingFilterType = false;
+        }
+
+        const float wetGain = std::sin (mix * (piF / 2.0f));
+        const float dryGain = std::cos (mix * (piF / 2.0f));
+        const int nc = std::min (numChannels, 2);
+
+        for (int k = 0; k < m; ++k)
+        {
+            lfo.step();
+            const float mod = lfo.smoothedOutput;
+            const bool trig = lfo.trigger;
+            for (int j = 0; j < nc; ++j)
+            {
+                float x = channels[j][k];
+                x = std::isfinite (x) ? clampF (x, -10.0f, 10.0f) : 0.0f;
+                const float dIn = inBlock[j].step (x);
+                float w = voices[j].process (dIn, mod, trig);
+                w = outBlock[j].step (w);
+                channels[j][k] = clampF (w * wetGain + dIn * dryGain, -1.5f, 1.5f);
+            }
+        }
+    }
+};
+} // namespace velmor::reference
