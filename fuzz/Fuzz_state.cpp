@@ -24,7 +24,8 @@ namespace
     juce::File presetsFolder()
     {
         static const juce::File folder = [] {
-            auto f = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("velmor-fuzz-state", "", false);
+            // One fixed folder, rewritten at start-up, so repeated runs leave nothing behind.
+            auto f = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("velmor-fuzz-state");
             f.createDirectory();
             f.getChildFile ("UserPresets.xml").replaceWithText (
                 "<UserPresets schemaVersion=\"3\"><Preset name=\"Mine\" range=\"1717\"/>"
