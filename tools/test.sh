@@ -11,7 +11,9 @@ run_headless() {
   if [ -n "${DISPLAY:-}" ]; then "$@"; else xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; fi
 }
 
-(cd "$build" && run_headless ctest --output-on-failure --timeout 600 -j 2)
-
 # A short, bounded fuzz run of the state and preset-file readers (longer runs: see the README).
 VELMOR_FUZZ_SECONDS="${VELMOR_FUZZ_SECONDS:-20}" bash "$here/tools/fuzz.sh"
+
+# Unit and host tests last, so their summary closes the run.
+cd "$build"
+run_headless ctest --output-on-failure --timeout 600 -j 2
