@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace velmor
 {
@@ -13,6 +14,17 @@ float fastExp2 (float e) noexcept
     const float i = std::floor (e);
     const float f = e - i;
     const float q = ((0.055504f * f + 0.240226f) * f + 0.693147f) * f + 1.0f;
+
+    // q lies in [1, 2), so for a normal power of two the product is exact and equals ldexp without
+    // the library call; only the rare exponents outside that range (or a NaN) take the slow path.
+    if (i >= -126.0f && i <= 127.0f)
+    {
+        const auto bits = static_cast<std::uint32_t> (static_cast<int> (i) + 127) << 23;
+        float scale;
+        std::memcpy (&scale, &bits, sizeof (scale));
+        return q * scale;
+    }
+
     return std::ldexp (q, static_cast<int> (i));
 }
 
