@@ -73,7 +73,7 @@ int AudioEngine::prepare (double fs, int maxBlockSize, int numOutputChannels, in
     }
 
     for (auto& chain : chains)
-        chain.prepareCompensation (maxLatency, fs, blockSize);
+        chain.prepareCompensation (maxLatency);
 
     currentChain = pendingChain = juce::jlimit (0, numChains - 1, qualityIndex);
     qualityFadeLength = qualityFadePosition = qualityFadeStart = 0;
