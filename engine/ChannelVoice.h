@@ -50,6 +50,12 @@ struct ChannelVoice
     /** One sample through the modulated filter. */
     inline float process (float x, float modulation, bool trigger) noexcept;
 
+    /** The first half of process(): advances the modulation and sets the filter for input x. */
+    inline void modulate (float x, float modulation, bool trigger) noexcept;
+
+    /** The second half: the voice's output for the filter's output y. */
+    inline float output (float y) const noexcept;
+
     /** Continues another voice's sound: filter state, held values, level, smoother positions. */
     void copyRunningState (const ChannelVoice& other) noexcept;
 
@@ -101,7 +107,7 @@ inline float cutoffScaledResonance (float resonance, float cutoffHz) noexcept
 }
 
 // The per-sample kernel lives here so the core's loop can inline it.
-inline float ChannelVoice::process (float x, float modulation, bool trigger) noexcept
+inline void ChannelVoice::modulate (float x, float modulation, bool trigger) noexcept
 {
     const float c = centre.step();
     float r = resonance.step();
@@ -120,11 +126,18 @@ inline float ChannelVoice::process (float x, float modulation, bool trigger) noe
     r = cutoffScaledResonance (r, fc);
     filter.updateResonance (r);
     filter.updateCutoff (fc);
+}
 
-    const float y = filter.process (x);
-
+inline float ChannelVoice::output (float y) const noexcept
+{
     // Envelope mode sits 3 dB lower, as the pedal does in that mode.
     return mode == envelopeMode ? y * 0.707f : y;
+}
+
+inline float ChannelVoice::process (float x, float modulation, bool trigger) noexcept
+{
+    modulate (x, modulation, trigger);
+    return output (filter.process (x));
 }
 
 } // namespace velmor

@@ -1,11 +1,21 @@
 #include "engine/FilterCore.h"
 
 #include "engine/NumericHelpers.h"
+#include "engine/OtaFilterPair.h"
 
 #include <cmath>
 
 namespace velmor
 {
+
+namespace
+{
+    /** Non-finite input becomes silence; anything else is limited to +-10. */
+    inline float conditionInput (float x) noexcept
+    {
+        return std::isfinite (x) ? clampValue (x, -10.0f, 10.0f) : 0.0f;
+    }
+}
 
 void FilterCore::prepare (double rate) noexcept
 {
@@ -116,6 +126,35 @@ void FilterCore::process (float* const* channels, int numChannels, int m) noexce
     const float dryGain = std::cos (angle);
     const int channelsToRun = numChannels < 2 ? numChannels : 2;
 
+    // Both channels through the Authentic model: their filters are solved side by side.
+    if (channelsToRun == 2 && voices[0].filter.model != OtaFilter::smooth && voices[1].filter.model != OtaFilter::smooth)
+    {
+        float* const left = channels[0];
+        float* const right = channels[1];
+
+        for (int k = 0; k < m; ++k)
+        {
+            oscillator.step();
+            const float modulation = oscillator.smoothedOutput;
+            const bool trigger = oscillator.trigger;
+
+            const float dLeft = inputBlockers[0].process (conditionInput (left[k]));
+            voices[0].modulate (dLeft, modulation, trigger);
+            const float dRight = inputBlockers[1].process (conditionInput (right[k]));
+            voices[1].modulate (dRight, modulation, trigger);
+
+            float yLeft, yRight;
+            processAuthenticPair (voices[0].filter, voices[1].filter, dLeft, dRight, yLeft, yRight);
+
+            const float wLeft = outputBlockers[0].process (voices[0].output (yLeft));
+            left[k] = clampValue (wLeft * wetGain + dLeft * dryGain, -1.5f, 1.5f);
+            const float wRight = outputBlockers[1].process (voices[1].output (yRight));
+            right[k] = clampValue (wRight * wetGain + dRight * dryGain, -1.5f, 1.5f);
+        }
+
+        return;
+    }
+
     for (int k = 0; k < m; ++k)
     {
         oscillator.step();
@@ -124,9 +163,7 @@ void FilterCore::process (float* const* channels, int numChannels, int m) noexce
 
         for (int j = 0; j < channelsToRun; ++j)
         {
-            float x = channels[j][k];
-            x = std::isfinite (x) ? clampValue (x, -10.0f, 10.0f) : 0.0f;
-            const float d = inputBlockers[(size_t) j].process (x);
+            const float d = inputBlockers[(size_t) j].process (conditionInput (channels[j][k]));
             float w = voices[(size_t) j].process (d, modulation, trigger);
             w = outputBlockers[(size_t) j].process (w);
             channels[j][k] = clampValue (w * wetGain + d * dryGain, -1.5f, 1.5f);

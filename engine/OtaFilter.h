@@ -62,10 +62,12 @@ struct OtaFilter
 
     void copyRunningState (const OtaFilter& other) noexcept;
 
+    /** The selected response from the node values of the last sample. */
+    inline float selectResponse() const noexcept;
+
 private:
     inline float processAuthentic (float x) noexcept;
     inline float processSmooth (float x) noexcept;
-    inline float selectResponse() const noexcept;
 
     void setGain (float newG) noexcept
     {
