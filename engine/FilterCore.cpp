@@ -126,34 +126,14 @@ void FilterCore::process (float* const* channels, int numChannels, int m) noexce
     const float dryGain = std::cos (angle);
     const int channelsToRun = numChannels < 2 ? numChannels : 2;
 
-    // Both channels through the Authentic model: their filters are solved side by side.
-    if (channelsToRun == 2 && voices[0].filter.model != OtaFilter::smooth && voices[1].filter.model != OtaFilter::smooth)
+#if VELMOR_OTA_FILTER_PAIR
+    if (channelsToRun == 2 && voices[0].filter.model != OtaFilter::smooth && voices[1].filter.model != OtaFilter::smooth
+        && voices[0].filter.response == voices[1].filter.response)
     {
-        float* const left = channels[0];
-        float* const right = channels[1];
-
-        for (int k = 0; k < m; ++k)
-        {
-            oscillator.step();
-            const float modulation = oscillator.smoothedOutput;
-            const bool trigger = oscillator.trigger;
-
-            const float dLeft = inputBlockers[0].process (conditionInput (left[k]));
-            voices[0].modulate (dLeft, modulation, trigger);
-            const float dRight = inputBlockers[1].process (conditionInput (right[k]));
-            voices[1].modulate (dRight, modulation, trigger);
-
-            float yLeft, yRight;
-            processAuthenticPair (voices[0].filter, voices[1].filter, dLeft, dRight, yLeft, yRight);
-
-            const float wLeft = outputBlockers[0].process (voices[0].output (yLeft));
-            left[k] = clampValue (wLeft * wetGain + dLeft * dryGain, -1.5f, 1.5f);
-            const float wRight = outputBlockers[1].process (voices[1].output (yRight));
-            right[k] = clampValue (wRight * wetGain + dRight * dryGain, -1.5f, 1.5f);
-        }
-
+        processAuthenticPair (channels, m, wetGain, dryGain);
         return;
     }
+#endif
 
     for (int k = 0; k < m; ++k)
     {
@@ -172,3 +152,85 @@ void FilterCore::process (float* const* channels, int numChannels, int m) noexce
 }
 
 } // namespace velmor
+
+#if VELMOR_OTA_FILTER_PAIR
+namespace velmor
+{
+
+void FilterCore::processAuthenticPair (float* const* channels, int m, float wetGain, float dryGain) noexcept
+{
+    // Software-pipelined in chunks: while the two filters run through one chunk, the oscillator,
+    // the input stages and the voices' modulation (none of which reads the filter state) prepare
+    // the next one. The filter's sample-to-sample dependency chain then never waits for its
+    // coefficients, and the independent work fills the time the chain leaves idle.
+    constexpr int chunk = 32;
+
+    struct Prepared
+    {
+        alignas (16) float input[chunk][4] = {};
+        alignas (16) float k[chunk][4] = {};
+        alignas (16) float g1[chunk][4] = {};
+        alignas (16) float g2[chunk][4] = {};
+        alignas (16) float d[chunk][4] = {};
+    };
+
+    Prepared prepared[2];
+
+    const auto prepareSample = [this, channels] (Prepared& p, int index, int at) noexcept {
+        oscillator.step();
+        const float modulation = oscillator.smoothedOutput;
+        const bool trigger = oscillator.trigger;
+
+        for (int j = 0; j < 2; ++j)
+        {
+            auto& voice = voices[(size_t) j];
+            const float dry = inputBlockers[(size_t) j].process (conditionInput (channels[j][at]));
+            voice.modulate (dry, modulation, trigger);
+            p.input[index][j] = dry;
+            p.k[index][j] = voice.filter.k;
+            p.g1[index][j] = voice.filter.g1;
+            p.g2[index][j] = voice.filter.g2;
+            p.d[index][j] = voice.filter.d;
+        }
+    };
+
+    OtaFilterPair pair;
+    pair.load (voices[0].filter, voices[1].filter);
+    const int response = voices[0].filter.response;
+    float* const left = channels[0];
+    float* const right = channels[1];
+
+    const int first = m < chunk ? m : chunk;
+    for (int k = 0; k < first; ++k)
+        prepareSample (prepared[0], k, k);
+
+    for (int start = 0, current = 0; start < m; start += chunk, current ^= 1)
+    {
+        const int count = m - start < chunk ? m - start : chunk;
+        const int nextStart = start + chunk;
+        // Only the last chunk can be short, so the next one always fits in this one's loop.
+        const int nextCount = m - nextStart < chunk ? (m - nextStart > 0 ? m - nextStart : 0) : chunk;
+        const Prepared& now = prepared[current];
+        Prepared& next = prepared[current ^ 1];
+
+        for (int k = 0; k < count; ++k)
+        {
+            pair.process (_mm_load_ps (now.input[k]), _mm_load_ps (now.k[k]), _mm_load_ps (now.g1[k]),
+                          _mm_load_ps (now.g2[k]), _mm_load_ps (now.d[k]));
+            const __m128 y = pair.response (response);
+
+            const float wLeft = outputBlockers[0].process (voices[0].output (OtaFilterPair::lane0 (y)));
+            left[start + k] = clampValue (wLeft * wetGain + now.input[k][0] * dryGain, -1.5f, 1.5f);
+            const float wRight = outputBlockers[1].process (voices[1].output (OtaFilterPair::lane1 (y)));
+            right[start + k] = clampValue (wRight * wetGain + now.input[k][1] * dryGain, -1.5f, 1.5f);
+
+            if (k < nextCount)
+                prepareSample (next, k, nextStart + k);
+        }
+    }
+
+    pair.store (voices[0].filter, voices[1].filter);
+}
+
+} // namespace velmor
+#endif
