@@ -80,10 +80,28 @@ TEST (Processor, ReportsSixtyFourSamplesOfLatency)
 
 TEST (Processor, TailIsTheResonanceDecayTimeWithinBounds)
 {
-    VelmorZUV1Processor p;
-    const double t = p.getTailLengthSeconds();
-    EXPECT_GE (t, 0.001);
-    EXPECT_LE (t, 2.0);
+    VelmorZUV1Processor fresh;
+    EXPECT_GE (fresh.getTailLengthSeconds(), 0.001);
+    EXPECT_LE (fresh.getTailLengthSeconds(), 2.0);
+
+    // Envelope mode on silence holds the cutoff at "range", so the tail is the decay time there.
+    struct Case { float range, resonance; double expected; };
+    for (const auto& c : { Case { 80.0f, 10.0f, 6.907755278982137 * 10.0 / (juce::MathConstants<double>::pi * 80.0) },
+                           Case { 3000.0f, 0.5f, 0.001 } })
+    {
+        PreparedProcessor fx;
+        fx.set ("mode", 2.0f);
+        fx.set ("range", c.range);
+        fx.set ("resonance", c.resonance);
+        fx.prepare (48000.0, 512);
+        juce::AudioBuffer<float> silence (2, 512);
+        for (int block = 0; block < 40; ++block)
+        {
+            silence.clear();
+            fx.process (silence);
+        }
+        EXPECT_NEAR (fx.processor->getTailLengthSeconds(), c.expected, 1e-4) << c.range;
+    }
 }
 
 // The first block after a prepare has no earlier block to fade from: with "mix" at 0 and no
