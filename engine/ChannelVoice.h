@@ -59,6 +59,13 @@ struct ChannelVoice
     /** Continues another voice's sound: filter state, held values, level, smoother positions. */
     void copyRunningState (const ChannelVoice& other) noexcept;
 
+    /** True when modulate() in Filter mode computes exactly what it computes for the other voice:
+        everything it reads is the same, bit for bit. */
+    bool sharesFilterModulationWith (const ChannelVoice& other) const noexcept;
+
+    /** Takes what modulate() writes from a voice that shared this one's modulation. */
+    void copyModulationState (const ChannelVoice& other) noexcept;
+
     float getResonanceTarget() const noexcept { return resonance.target; }
     float getLastCutoff() const noexcept { return lastCutoff; }
     float getEnvelopeLevel() const noexcept { return envelope.level; }

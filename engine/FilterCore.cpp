@@ -176,21 +176,28 @@ void FilterCore::processAuthenticPair (float* const* channels, int m, float wetG
 
     Prepared prepared[2];
 
-    const auto prepareSample = [this, channels] (Prepared& p, int index, int at) noexcept {
+    // In Filter mode the two voices normally hold the same modulation state, and then compute the
+    // same coefficients: the first voice's serve both, and the second takes its state at the end.
+    const bool shared = voices[1].sharesFilterModulationWith (voices[0]);
+
+    const auto prepareSample = [this, channels, shared] (Prepared& p, int index, int at) noexcept {
         oscillator.step();
         const float modulation = oscillator.smoothedOutput;
         const bool trigger = oscillator.trigger;
 
         for (int j = 0; j < 2; ++j)
         {
-            auto& voice = voices[(size_t) j];
             const float dry = inputBlockers[(size_t) j].process (conditionInput (channels[j][at]));
-            voice.modulate (dry, modulation, trigger);
             p.input[index][j] = dry;
-            p.k[index][j] = voice.filter.k;
-            p.g1[index][j] = voice.filter.g1;
-            p.g2[index][j] = voice.filter.g2;
-            p.d[index][j] = voice.filter.d;
+
+            const auto& filter = voices[(size_t) (shared ? 0 : j)].filter;
+            if (j == 0 || ! shared)
+                voices[(size_t) j].modulate (dry, modulation, trigger);
+
+            p.k[index][j] = filter.k;
+            p.g1[index][j] = filter.g1;
+            p.g2[index][j] = filter.g2;
+            p.d[index][j] = filter.d;
         }
     };
 
@@ -230,6 +237,9 @@ void FilterCore::processAuthenticPair (float* const* channels, int m, float wetG
     }
 
     pair.store (voices[0].filter, voices[1].filter);
+
+    if (shared)
+        voices[1].copyModulationState (voices[0]);
 }
 
 } // namespace velmor
