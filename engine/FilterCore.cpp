@@ -127,6 +127,7 @@ void FilterCore::process (float* const* channels, int numChannels, int m) noexce
     const int channelsToRun = numChannels < 2 ? numChannels : 2;
 
 #if VELMOR_OTA_FILTER_PAIR
+    // Two channels through the Authentic model with one response: both filters side by side.
     if (channelsToRun == 2 && voices[0].filter.model != OtaFilter::smooth && voices[1].filter.model != OtaFilter::smooth
         && voices[0].filter.response == voices[1].filter.response)
     {
