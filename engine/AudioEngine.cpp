@@ -36,6 +36,23 @@ void crossfadeFromDry (juce::AudioBuffer<float>& buffer, int numChannels, int n,
     const int channels = juce::jmin (numChannels, dry.getNumChannels());
     const int samples = juce::jmin (n, dry.getNumSamples());
 
+    // A settled ramp gives the same position for every sample: look its gains up once.
+    if (! ramp.isSmoothing())
+    {
+        const auto g = table.lookup (ramp.getTargetValue());
+
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            const float* dryChannel = dry.getReadPointer (ch);
+            float* out = buffer.getWritePointer (ch);
+
+            for (int k = 0; k < samples; ++k)
+                out[k] = g.cosGain * dryChannel[k] + g.sinGain * out[k];
+        }
+
+        return;
+    }
+
     for (int k = 0; k < samples; ++k)
     {
         const float x = ramp.getNextValue();
@@ -73,7 +90,7 @@ int AudioEngine::prepare (double fs, int maxBlockSize, int numOutputChannels, in
     }
 
     for (auto& chain : chains)
-        chain.prepareCompensation (maxLatency, fs, blockSize);
+        chain.prepareCompensation (maxLatency);
 
     currentChain = pendingChain = juce::jlimit (0, numChains - 1, qualityIndex);
     qualityFadeLength = qualityFadePosition = qualityFadeStart = 0;

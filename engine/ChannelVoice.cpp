@@ -1,40 +1,10 @@
 #include "engine/ChannelVoice.h"
 
-#include "engine/NumericHelpers.h"
-
-#include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace velmor
 {
-
-float fastExp2 (float e) noexcept
-{
-    const float i = std::floor (e);
-    const float f = e - i;
-    const float q = ((0.055504f * f + 0.240226f) * f + 0.693147f) * f + 1.0f;
-    return std::ldexp (q, static_cast<int> (i));
-}
-
-float modulatedCutoff (float centreHz, float exponent, double sampleRate) noexcept
-{
-    const float upper = static_cast<float> (0.4 * sampleRate < 5000.0 ? 0.4 * sampleRate : 5000.0);
-    return clampValue (fastExp2 (exponent) * centreHz, 20.0f, upper);
-}
-
-float cutoffScaledResonance (float resonance, float cutoffHz) noexcept
-{
-    // Resonance fades above 1 kHz, as the transconductance stages run out of bandwidth.
-    if (cutoffHz > 1000.0f)
-    {
-        if (cutoffHz >= 4000.0f)
-            resonance = resonance * 0.6f;
-        else
-            resonance = resonance * (1.0f - (cutoffHz - 1000.0f) / 3000.0f * 0.4f);
-    }
-
-    return clampValue (resonance, 0.5f, 10.0f);
-}
 
 ChannelVoice::ChannelVoice() noexcept
 {
@@ -71,32 +41,6 @@ void ChannelVoice::reset() noexcept
     depth.snapToTarget();
 }
 
-float ChannelVoice::process (float x, float modulation, bool trigger) noexcept
-{
-    const float c = centre.step();
-    float r = resonance.step();
-    const float dp = depth.step();
-
-    float m = modulation;
-    if (mode == sampleHoldMode)
-        m = sampleHold.step (trigger);
-    else if (mode == envelopeMode)
-        m = envelope.step (x);
-
-    const float e = clampValue (m * dp, -10.0f, 10.0f);
-    const float fc = modulatedCutoff (c, e, sampleRate);
-    lastCutoff = fc;
-
-    r = cutoffScaledResonance (r, fc);
-    filter.updateResonance (r);
-    filter.updateCutoff (fc);
-
-    const float y = filter.process (x);
-
-    // Envelope mode sits 3 dB lower, as the pedal does in that mode.
-    return mode == envelopeMode ? y * 0.707f : y;
-}
-
 void ChannelVoice::copyRunningState (const ChannelVoice& other) noexcept
 {
     filter.copyRunningState (other.filter);
@@ -106,6 +50,50 @@ void ChannelVoice::copyRunningState (const ChannelVoice& other) noexcept
     resonance.current = other.resonance.current;
     depth.current = other.depth.current;
     lastCutoff = other.lastCutoff;
+}
+
+namespace
+{
+    template <typename T>
+    bool sameBits (const T& a, const T& b) noexcept
+    {
+        return std::memcmp (&a, &b, sizeof (T)) == 0;
+    }
+
+    bool sameSmoother (const ParamSmoother& a, const ParamSmoother& b) noexcept
+    {
+        return sameBits (a.current, b.current) && sameBits (a.target, b.target) && sameBits (a.coefficient, b.coefficient);
+    }
+}
+
+bool ChannelVoice::sharesFilterModulationWith (const ChannelVoice& other) const noexcept
+{
+    const auto& f = filter;
+    const auto& o = other.filter;
+
+    return mode == filterMode && other.mode == filterMode
+        && sameBits (sampleRate, other.sampleRate)
+        && sameSmoother (centre, other.centre) && sameSmoother (resonance, other.resonance)
+        && sameSmoother (depth, other.depth)
+        && f.model == o.model && sameBits (f.sampleRate, o.sampleRate) && sameBits (f.cutoff, o.cutoff)
+        && sameBits (f.q, o.q) && sameBits (f.g, o.g) && sameBits (f.g1, o.g1) && sameBits (f.g2, o.g2)
+        && sameBits (f.k, o.k) && sameBits (f.d, o.d) && sameBits (f.lastCutoff, o.lastCutoff);
+}
+
+void ChannelVoice::copyModulationState (const ChannelVoice& other) noexcept
+{
+    centre.current = other.centre.current;
+    resonance.current = other.resonance.current;
+    depth.current = other.depth.current;
+    lastCutoff = other.lastCutoff;
+    filter.cutoff = other.filter.cutoff;
+    filter.q = other.filter.q;
+    filter.g = other.filter.g;
+    filter.g1 = other.filter.g1;
+    filter.g2 = other.filter.g2;
+    filter.k = other.filter.k;
+    filter.d = other.filter.d;
+    filter.lastCutoff = other.filter.lastCutoff;
 }
 
 } // namespace velmor

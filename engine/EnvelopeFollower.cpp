@@ -46,14 +46,6 @@ void EnvelopeFollower::setRelease (float ms) noexcept
     releaseCoefficient = followerCoefficient (releaseMs, followerRate);
 }
 
-float EnvelopeFollower::step (float x) noexcept
-{
-    const float v = padeTanh (clampValue (std::abs (x) * sensitivity, -4.0f, 4.0f));
-    const float c = v > level ? attackCoefficient : releaseCoefficient;
-    level = (1.0f - c) * v + c * level;
-    return fastSqrt (clampValue (level, 0.0f, 1.0f));
-}
-
 float EnvelopeFollower::getMeterLevel() const noexcept
 {
     return fastSqrt (clampValue (level, 0.0f, 1.0f));

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "engine/NumericHelpers.h"
+
+#include <cmath>
+
 namespace velmor
 {
 
@@ -22,10 +26,18 @@ struct EnvelopeFollower
     void setRelease (float ms) noexcept;
 
     /** One input sample; returns the modulation value sqrt (level), 0..1. */
-    float step (float x) noexcept;
+    inline float step (float x) noexcept;
 
     /** The level as the meter shows it, 0..1. */
     float getMeterLevel() const noexcept;
 };
+
+inline float EnvelopeFollower::step (float x) noexcept
+{
+    const float v = padeTanh (clampValue (std::abs (x) * sensitivity, -4.0f, 4.0f));
+    const float c = v > level ? attackCoefficient : releaseCoefficient;
+    level = (1.0f - c) * v + c * level;
+    return fastSqrt (clampValue (level, 0.0f, 1.0f));
+}
 
 } // namespace velmor

@@ -1,11 +1,21 @@
 #include "engine/FilterCore.h"
 
 #include "engine/NumericHelpers.h"
+#include "engine/OtaFilterPair.h"
 
 #include <cmath>
 
 namespace velmor
 {
+
+namespace
+{
+    /** Non-finite input becomes silence; anything else is limited to +-10. */
+    inline float conditionInput (float x) noexcept
+    {
+        return std::isfinite (x) ? clampValue (x, -10.0f, 10.0f) : 0.0f;
+    }
+}
 
 void FilterCore::prepare (double rate) noexcept
 {
@@ -116,6 +126,16 @@ void FilterCore::process (float* const* channels, int numChannels, int m) noexce
     const float dryGain = std::cos (angle);
     const int channelsToRun = numChannels < 2 ? numChannels : 2;
 
+#if VELMOR_OTA_FILTER_PAIR
+    // Two channels through the Authentic model with one response: both filters side by side.
+    if (channelsToRun == 2 && voices[0].filter.model != OtaFilter::smooth && voices[1].filter.model != OtaFilter::smooth
+        && voices[0].filter.response == voices[1].filter.response)
+    {
+        processAuthenticPair (channels, m, wetGain, dryGain);
+        return;
+    }
+#endif
+
     for (int k = 0; k < m; ++k)
     {
         oscillator.step();
@@ -124,9 +144,7 @@ void FilterCore::process (float* const* channels, int numChannels, int m) noexce
 
         for (int j = 0; j < channelsToRun; ++j)
         {
-            float x = channels[j][k];
-            x = std::isfinite (x) ? clampValue (x, -10.0f, 10.0f) : 0.0f;
-            const float d = inputBlockers[(size_t) j].process (x);
+            const float d = inputBlockers[(size_t) j].process (conditionInput (channels[j][k]));
             float w = voices[(size_t) j].process (d, modulation, trigger);
             w = outputBlockers[(size_t) j].process (w);
             channels[j][k] = clampValue (w * wetGain + d * dryGain, -1.5f, 1.5f);
@@ -135,3 +153,95 @@ void FilterCore::process (float* const* channels, int numChannels, int m) noexce
 }
 
 } // namespace velmor
+
+#if VELMOR_OTA_FILTER_PAIR
+namespace velmor
+{
+
+void FilterCore::processAuthenticPair (float* const* channels, int m, float wetGain, float dryGain) noexcept
+{
+    // Software-pipelined in chunks: while the two filters run through one chunk, the oscillator,
+    // the input stages and the voices' modulation (none of which reads the filter state) prepare
+    // the next one. The filter's sample-to-sample dependency chain then never waits for its
+    // coefficients, and the independent work fills the time the chain leaves idle.
+    constexpr int chunk = 32;
+
+    struct Prepared
+    {
+        alignas (16) float input[chunk][4] = {};
+        alignas (16) float k[chunk][4] = {};
+        alignas (16) float g1[chunk][4] = {};
+        alignas (16) float g2[chunk][4] = {};
+        alignas (16) float d[chunk][4] = {};
+    };
+
+    Prepared prepared[2];
+
+    // In Filter mode the two voices normally hold the same modulation state, and then compute the
+    // same coefficients: the first voice's serve both, and the second takes its state at the end.
+    const bool shared = voices[1].sharesFilterModulationWith (voices[0]);
+
+    const auto prepareSample = [this, channels, shared] (Prepared& p, int index, int at) noexcept {
+        oscillator.step();
+        const float modulation = oscillator.smoothedOutput;
+        const bool trigger = oscillator.trigger;
+
+        for (int j = 0; j < 2; ++j)
+        {
+            const float dry = inputBlockers[(size_t) j].process (conditionInput (channels[j][at]));
+            p.input[index][j] = dry;
+
+            const auto& filter = voices[(size_t) (shared ? 0 : j)].filter;
+            if (j == 0 || ! shared)
+                voices[(size_t) j].modulate (dry, modulation, trigger);
+
+            p.k[index][j] = filter.k;
+            p.g1[index][j] = filter.g1;
+            p.g2[index][j] = filter.g2;
+            p.d[index][j] = filter.d;
+        }
+    };
+
+    OtaFilterPair pair;
+    pair.load (voices[0].filter, voices[1].filter);
+    const int response = voices[0].filter.response;
+    float* const left = channels[0];
+    float* const right = channels[1];
+
+    const int first = m < chunk ? m : chunk;
+    for (int k = 0; k < first; ++k)
+        prepareSample (prepared[0], k, k);
+
+    for (int start = 0, current = 0; start < m; start += chunk, current ^= 1)
+    {
+        const int count = m - start < chunk ? m - start : chunk;
+        const int nextStart = start + chunk;
+        // Only the last chunk can be short, so the next one always fits in this one's loop.
+        const int nextCount = m - nextStart < chunk ? (m - nextStart > 0 ? m - nextStart : 0) : chunk;
+        const Prepared& now = prepared[current];
+        Prepared& next = prepared[current ^ 1];
+
+        for (int k = 0; k < count; ++k)
+        {
+            pair.process (_mm_load_ps (now.input[k]), _mm_load_ps (now.k[k]), _mm_load_ps (now.g1[k]),
+                          _mm_load_ps (now.g2[k]), _mm_load_ps (now.d[k]));
+            const __m128 y = pair.response (response);
+
+            const float wLeft = outputBlockers[0].process (voices[0].output (OtaFilterPair::lane0 (y)));
+            left[start + k] = clampValue (wLeft * wetGain + now.input[k][0] * dryGain, -1.5f, 1.5f);
+            const float wRight = outputBlockers[1].process (voices[1].output (OtaFilterPair::lane1 (y)));
+            right[start + k] = clampValue (wRight * wetGain + now.input[k][1] * dryGain, -1.5f, 1.5f);
+
+            if (k < nextCount)
+                prepareSample (next, k, nextStart + k);
+        }
+    }
+
+    pair.store (voices[0].filter, voices[1].filter);
+
+    if (shared)
+        voices[1].copyModulationState (voices[0]);
+}
+
+} // namespace velmor
+#endif

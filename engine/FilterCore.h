@@ -41,6 +41,10 @@ struct FilterCore
 
     /** Processes the first min(numChannels, 2) channels of m samples in place. */
     void process (float* const* channels, int numChannels, int m) noexcept;
+
+private:
+    /** process() for two channels through the Authentic model, both filters side by side. */
+    void processAuthenticPair (float* const* channels, int m, float wetGain, float dryGain) noexcept;
 };
 
 } // namespace velmor

@@ -47,51 +47,6 @@ void Lfo::setWaveform (int index) noexcept
     waveform = (index >= 1 && index <= 4) ? index : triangle;
 }
 
-void Lfo::step() noexcept
-{
-    previousOutput = output;
-
-    if (! std::isfinite (currentRate))
-        currentRate = targetRate;
-    currentRate = currentRate + (targetRate - currentRate) * rateCoefficient;
-
-    phase = phase + static_cast<float> (period) * currentRate;
-    if (! std::isfinite (phase))
-        phase = 0.0f;
-
-    const float whole = std::floor (phase);
-    const bool wrapped = whole >= 1.0f;
-    if (wrapped)
-        phase = phase - whole;
-
-    switch (waveform)
-    {
-        case sine:
-            output = static_cast<float> (std::sin (6.283185307179586 * static_cast<double> (phase)));
-            break;
-        case square:
-            output = phase < 0.5f ? -1.0f : 1.0f;
-            break;
-        case sawtooth:
-            output = 2.0f * phase - 1.0f;
-            break;
-        case random:
-            if (wrapped)
-                heldRandom = xorshiftUniform (xorshift32 (randomState));
-            output = heldRandom;
-            break;
-        default:
-            output = std::abs (phase - 0.5f) * 4.0f - 1.0f;
-            break;
-    }
-
-    trigger = output >= 0.0f && previousOutput < 0.0f;
-
-    smoothedOutput = smoothedOutput + (output - smoothedOutput) * outputCoefficient;
-    if (std::abs (smoothedOutput) < 1.0e-30f)
-        smoothedOutput = 0.0f;
-}
-
 void Lfo::copyRunningState (const Lfo& other) noexcept
 {
     phase = other.phase;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/NumericHelpers.h"
+
+#include <cmath>
 #include <cstdint>
 
 namespace velmor
@@ -38,9 +41,54 @@ struct Lfo
     void seedRandom (std::uint32_t seed) noexcept { randomState = seed != 0 ? seed : 1u; }
 
     /** Advances one sample; afterwards smoothedOutput and trigger describe this sample. */
-    void step() noexcept;
+    inline void step() noexcept;
 
     void copyRunningState (const Lfo& other) noexcept;
 };
+
+inline void Lfo::step() noexcept
+{
+    previousOutput = output;
+
+    if (! std::isfinite (currentRate))
+        currentRate = targetRate;
+    currentRate = currentRate + (targetRate - currentRate) * rateCoefficient;
+
+    phase = phase + static_cast<float> (period) * currentRate;
+    if (! std::isfinite (phase))
+        phase = 0.0f;
+
+    const float whole = std::floor (phase);
+    const bool wrapped = whole >= 1.0f;
+    if (wrapped)
+        phase = phase - whole;
+
+    switch (waveform)
+    {
+        case sine:
+            output = static_cast<float> (std::sin (6.283185307179586 * static_cast<double> (phase)));
+            break;
+        case square:
+            output = phase < 0.5f ? -1.0f : 1.0f;
+            break;
+        case sawtooth:
+            output = 2.0f * phase - 1.0f;
+            break;
+        case random:
+            if (wrapped)
+                heldRandom = xorshiftUniform (xorshift32 (randomState));
+            output = heldRandom;
+            break;
+        default:
+            output = std::abs (phase - 0.5f) * 4.0f - 1.0f;
+            break;
+    }
+
+    trigger = output >= 0.0f && previousOutput < 0.0f;
+
+    smoothedOutput = smoothedOutput + (output - smoothedOutput) * outputCoefficient;
+    if (std::abs (smoothedOutput) < 1.0e-30f)
+        smoothedOutput = 0.0f;
+}
 
 } // namespace velmor

@@ -53,17 +53,12 @@ void ProcessingChain::prepare (int quality, double hostRate, int maxBlockSize, i
     cabinet.prepare (hostRate);
 }
 
-void ProcessingChain::prepareCompensation (int maxLatency, double hostRate, int maxBlockSize)
+void ProcessingChain::prepareCompensation (int maxLatency)
 {
     compensation = maxLatency - latency;
 
     for (auto& line : compensationDelays)
-    {
-        line.setMaximumDelayInSamples (maxLatency + 1);
-        line.prepare ({ hostRate, (juce::uint32) maxBlockSize, 1 });
-        line.setDelay ((float) compensation);
-        line.reset();
-    }
+        line.prepare (compensation);
 }
 
 void ProcessingChain::reset() noexcept
@@ -120,16 +115,7 @@ void ProcessingChain::compensate (float* const* channels, int numChannels, int n
     const int count = juce::jmin (numChannels, 2);
 
     for (int ch = 0; ch < count; ++ch)
-    {
-        auto& line = compensationDelays[(size_t) ch];
-        float* samples = channels[ch];
-
-        for (int k = 0; k < n; ++k)
-        {
-            line.pushSample (0, samples[k]);
-            samples[k] = line.popSample (0);
-        }
-    }
+        compensationDelays[(size_t) ch].process (channels[ch], n);
 }
 
 void ProcessingChain::process (juce::AudioBuffer<float>& buffer, int numChannels, int n, const CrossfadeSpan& span,

@@ -3,6 +3,7 @@
 #include "engine/CrossfadeSpan.h"
 #include "engine/FilterCore.h"
 #include "engine/RotaryCabinet.h"
+#include "engine/SampleDelay.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -19,7 +20,7 @@ struct ProcessingChain
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
     FilterCore mainCore;
     FilterCore shadowCore;
-    std::array<juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None>, 2> compensationDelays;
+    std::array<SampleDelay, 2> compensationDelays;
     RotaryCabinet cabinet;
     int qualityIndex = 0;
     int factor = 1;
@@ -30,7 +31,7 @@ struct ProcessingChain
     void prepare (int quality, double hostRate, int maxBlockSize, int numChannels);
 
     /** Sets up the compensation delays for the common latency. */
-    void prepareCompensation (int maxLatency, double hostRate, int maxBlockSize);
+    void prepareCompensation (int maxLatency);
 
     void reset() noexcept;
 

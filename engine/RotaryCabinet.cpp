@@ -51,45 +51,6 @@ namespace
     }
 }
 
-float rotorSine (float u) noexcept
-{
-    float a = 2.0f * u;
-    if (a > 1.0f)
-        a = 2.0f - a;
-
-    float v = 4.0f * a * (1.0f - a);
-    if (u > 0.5f)
-        v = -v;
-
-    return v + 0.225f * v * (std::abs (v) - 1.0f);
-}
-
-float readCubic (const float* line, int size, int writePosition, float delay) noexcept
-{
-    float c = static_cast<float> (writePosition) - delay;
-    if (c < 0.0f)
-        c += static_cast<float> (size);
-
-    const int i = static_cast<int> (c);
-    const float f = c - static_cast<float> (i);
-
-    const auto at = [line, size] (int index) noexcept
-    {
-        if (index < 0)
-            index += size;
-        else if (index >= size)
-            index -= size;
-        return line[index];
-    };
-
-    const float d = at (i - 1);
-    const float e = at (i);
-    const float g = at (i + 1);
-    const float h = at (i + 2);
-
-    return e + f * (0.5f * (g - d) + f * ((d - 2.5f * e + 2.0f * g - 0.5f * h) + f * (1.5f * (e - g) + 0.5f * (h - d))));
-}
-
 void RotaryCabinet::prepare (double hostRate)
 {
     sampleRate = hostRate > 8000.0 ? hostRate : 8000.0;
@@ -199,18 +160,48 @@ void RotaryCabinet::process (float* const* channels, int numChannels, int n) noe
     float* left = channels[0];
     float* right = stereo ? channels[1] : nullptr;
     const bool haveLines = lineSize > 0 && (int) lineLeft.size() >= lineSize && (int) lineRight.size() >= lineSize;
+    float* const delayLeft = haveLines ? lineLeft.data() : nullptr;
+    float* const delayRight = haveLines ? lineRight.data() : nullptr;
+
+    // The running state lives in locals for the block: the sample stores could otherwise alias it,
+    // and every member would be reloaded after each one.
+    float amountNow = amount, modDepthNow = modDepth, toneNow = tone, openNow = open, steepNow = steep;
+    auto peakNow = peak;
+    auto peakLeft = peakStateLeft;
+    auto peakRight = peakStateRight;
+    float phase = rotorPhase, spread = micSpread, spacingNow = spacing, angleNow = angle;
+    float vibratoNow = vibrato;
+    float toneL = toneLeft, toneR = toneRight;
+    auto lowPassNow = lowPass;
+    int write = writePosition;
+
+    const float smoothing10ms = coeff10ms;
+    const float smoothing16Hz = coeff16Hz;
+    const float smoothing333Hz = coeff333Hz;
+    const float k50 = coeff50ms;
+    const float switchTarget = micSwitch;
+    const bool mixMics = micSwitch > 0.5f && stereo;
+    const float amountGoal = amountTarget, modDepthGoal = modDepthTarget, toneGoal = toneTarget;
+    const float openGoal = openTarget, steepGoal = steepTarget;
+    const auto peakGoal = peakTarget;
+    const float spacingGoal = spacingTarget, angleGoal = angleTarget;
+    const float increment = phaseIncrement;
+    const float depthOfDelay = delayDepth, delayBase = baseDelay;
+    const int size = lineSize;
+    const float vibratoGoal = full ? 1.0f : 0.0f;
+    bool modulated = false;
 
     for (int k = 0; k < n; ++k)
     {
-        amount = flush (amount + (amountTarget - amount) * coeff10ms);
+        amountNow = flush (amountNow + (amountGoal - amountNow) * smoothing10ms);
 
         float inL = left[k];
         float inR = stereo ? right[k] : 0.0f;
 
-        if (micSwitch > 0.5f && stereo)
+        if (mixMics)
             inL = inR = (inL + inR) / 2.0f;
 
-        if (amount <= 0.001f)
+        if (amountNow <= 0.001f)
         {
             left[k] = inL;
             if (stereo)
@@ -218,90 +209,109 @@ void RotaryCabinet::process (float* const* channels, int numChannels, int n) noe
             continue;
         }
 
-        modDepth = flush (modDepth + (modDepthTarget - modDepth) * coeff10ms);
-        tone = flush (tone + (toneTarget - tone) * coeff10ms);
-        open = flush (open + (openTarget - open) * coeff10ms);
-        steep = flush (steep + (steepTarget - steep) * coeff10ms);
-        for (size_t c = 0; c < peak.size(); ++c)
-            peak[c] = flush (peak[c] + (peakTarget[c] - peak[c]) * coeff10ms);
+        modulated = true;
+        modDepthNow = flush (modDepthNow + (modDepthGoal - modDepthNow) * smoothing10ms);
+        toneNow = flush (toneNow + (toneGoal - toneNow) * smoothing10ms);
+        openNow = flush (openNow + (openGoal - openNow) * smoothing10ms);
+        steepNow = flush (steepNow + (steepGoal - steepNow) * smoothing10ms);
+        for (size_t c = 0; c < peakNow.size(); ++c)
+            peakNow[c] = flush (peakNow[c] + (peakGoal[c] - peakNow[c]) * smoothing10ms);
 
-        float pL = presencePeak (peak, peakStateLeft, inL);
-        float pR = stereo ? presencePeak (peak, peakStateRight, inR) : 0.0f;
+        float pL = presencePeak (peakNow, peakLeft, inL);
+        float pR = stereo ? presencePeak (peakNow, peakRight, inR) : 0.0f;
 
-        rotorPhase += phaseIncrement;
-        if (! std::isfinite (rotorPhase))
-            rotorPhase = 0.0f;
-        if (rotorPhase >= 1.0f) // floor (phase) >= 1 for a finite phase that only grows
-            rotorPhase -= std::floor (rotorPhase);
+        phase += increment;
+        if (! std::isfinite (phase))
+            phase = 0.0f;
+        if (phase >= 1.0f) // floor (phase) >= 1 for a finite phase that only grows
+            phase -= std::floor (phase);
 
-        const float k50 = coeff50ms;
-        micSpread = flush (micSpread + (micSwitch - micSpread) * k50);
-        spacing = flush (spacing + (spacingTarget - spacing) * k50);
+        spread = flush (spread + (switchTarget - spread) * k50);
+        spacingNow = flush (spacingNow + (spacingGoal - spacingNow) * k50);
 
         // The pair turns along the shorter arc, so 350 to 10 degrees passes through 0.
-        float d = angleTarget - angle;
+        float d = angleGoal - angleNow;
         if (d > 0.5f)
             d -= 1.0f;
         else if (d < -0.5f)
             d += 1.0f;
-        angle += k50 * d;
-        if (angle < 0.0f)
-            angle += 1.0f;
-        if (angle >= 1.0f)
-            angle -= 1.0f;
+        angleNow += k50 * d;
+        if (angleNow < 0.0f)
+            angleNow += 1.0f;
+        if (angleNow >= 1.0f)
+            angleNow -= 1.0f;
 
-        const float uL = fractionalPart (angle * micSpread + rotorPhase);
-        const float uR = fractionalPart (spacing * micSpread + angle * micSpread + rotorPhase);
+        const float uL = fractionalPart (angleNow * spread + phase);
+        const float uR = fractionalPart (spacingNow * spread + angleNow * spread + phase);
         const float sL = rotorSine (uL);
         const float sR = rotorSine (uR);
 
         if (haveLines)
         {
-            lineLeft[(size_t) writePosition] = pL;
+            delayLeft[write] = pL;
             if (stereo)
-                lineRight[(size_t) writePosition] = pR;
+                delayRight[write] = pR;
         }
 
-        vibratoTarget = full ? 1.0f : 0.0f;
-        vibrato = flush (vibrato + (vibratoTarget - vibrato) * coeff333Hz);
+        vibratoNow = flush (vibratoNow + (vibratoGoal - vibratoNow) * smoothing333Hz);
 
-        if (vibrato > 0.001f && haveLines)
+        if (vibratoNow > 0.001f && haveLines)
         {
-            pL += (readCubic (lineLeft.data(), lineSize, writePosition, sL * delayDepth + baseDelay) - pL) * vibrato;
+            pL += (readCubic (delayLeft, size, write, sL * depthOfDelay + delayBase) - pL) * vibratoNow;
             if (stereo)
-                pR += (readCubic (lineRight.data(), lineSize, writePosition, sR * delayDepth + baseDelay) - pR) * vibrato;
+                pR += (readCubic (delayRight, size, write, sR * depthOfDelay + delayBase) - pR) * vibratoNow;
         }
 
-        if (haveLines && ++writePosition >= lineSize)
-            writePosition = 0;
+        if (haveLines && ++write >= size)
+            write = 0;
 
-        pL *= 1.0f + sL * modDepth;
-        pR *= 1.0f + sR * modDepth;
+        pL *= 1.0f + sL * modDepthNow;
+        pR *= 1.0f + sR * modDepthNow;
 
         // Brightness peaks a little ahead of the amplitude.
-        const auto brightness = [this] (float u, float p, float& toneSide, float& z1, float& z2) noexcept
+        const auto brightness = [&] (float u, float p, float& toneSide, float& z1, float& z2) noexcept
         {
             float ahead = u + 0.15f;
             if (ahead >= 1.0f)
                 ahead -= 1.0f;
 
             const float t = rotorSine (ahead);
-            const float target = tone + (open - tone) * (t + 1.0f) / 2.0f;
-            toneSide = flush (toneSide + (target - toneSide) * coeff16Hz);
+            const float target = toneNow + (openNow - toneNow) * (t + 1.0f) / 2.0f;
+            toneSide = flush (toneSide + (target - toneSide) * smoothing16Hz);
             z1 = flush (z1 + (p - z1) * toneSide);
             z2 = flush (z2 + (z1 - z2) * toneSide);
-            return z1 + (z2 - z1) * steep;
+            return z1 + (z2 - z1) * steepNow;
         };
 
-        const float wetL = brightness (uL, pL, toneLeft, lowPass[0], lowPass[2]);
-        left[k] = inL + (wetL - inL) * amount;
+        const float wetL = brightness (uL, pL, toneL, lowPassNow[0], lowPassNow[2]);
+        left[k] = inL + (wetL - inL) * amountNow;
 
         if (stereo)
         {
-            const float wetR = brightness (uR, pR, toneRight, lowPass[1], lowPass[3]);
-            right[k] = inR + (wetR - inR) * amount;
+            const float wetR = brightness (uR, pR, toneR, lowPassNow[1], lowPassNow[3]);
+            right[k] = inR + (wetR - inR) * amountNow;
         }
     }
+
+    amount = amountNow;
+    modDepth = modDepthNow;
+    tone = toneNow;
+    open = openNow;
+    steep = steepNow;
+    peak = peakNow;
+    peakStateLeft = peakLeft;
+    peakStateRight = peakRight;
+    rotorPhase = phase;
+    micSpread = spread;
+    spacing = spacingNow;
+    angle = angleNow;
+    vibrato = vibratoNow;
+    if (modulated)
+        vibratoTarget = vibratoGoal;
+    toneLeft = toneL;
+    toneRight = toneR;
+    lowPass = lowPassNow;
+    writePosition = write;
 }
 
 void RotaryCabinet::copyRunningState (const RotaryCabinet& other) noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 namespace velmor
@@ -77,9 +78,44 @@ private:
 };
 
 /** Parabolic sine of a rotor position in turns, 0 <= u < 1; exact at the quarter turns. */
-float rotorSine (float u) noexcept;
+inline float rotorSine (float u) noexcept
+{
+    float a = 2.0f * u;
+    if (a > 1.0f)
+        a = 2.0f - a;
+
+    float v = 4.0f * a * (1.0f - a);
+    if (u > 0.5f)
+        v = -v;
+
+    return v + 0.225f * v * (std::abs (v) - 1.0f);
+}
 
 /** Four-point cubic read from a circular line, delay samples behind the write position. */
-float readCubic (const float* line, int size, int writePosition, float delay) noexcept;
+inline float readCubic (const float* line, int size, int writePosition, float delay) noexcept
+{
+    float c = static_cast<float> (writePosition) - delay;
+    if (c < 0.0f)
+        c += static_cast<float> (size);
+
+    const int i = static_cast<int> (c);
+    const float f = c - static_cast<float> (i);
+
+    const auto at = [line, size] (int index) noexcept
+    {
+        if (index < 0)
+            index += size;
+        else if (index >= size)
+            index -= size;
+        return line[index];
+    };
+
+    const float d = at (i - 1);
+    const float e = at (i);
+    const float g = at (i + 1);
+    const float h = at (i + 2);
+
+    return e + f * (0.5f * (g - d) + f * ((d - 2.5f * e + 2.0f * g - 0.5f * h) + f * (1.5f * (e - g) + 0.5f * (h - d))));
+}
 
 } // namespace velmor

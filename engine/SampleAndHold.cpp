@@ -28,22 +28,6 @@ void SampleAndHold::reset() noexcept
     held = slewed = filteredNoise = 0.0f;
 }
 
-float SampleAndHold::step (bool trigger) noexcept
-{
-    if (trigger)
-    {
-        const float n = noise.next();
-        filteredNoise = filteredNoise + (n * 0.333333f * noiseScale - filteredNoise) * noiseCoefficient + 1.0e-18f;
-        held = clampValue (filteredNoise, -1.0f, 1.0f);
-    }
-
-    if (decayOn && decayPerSample > 0.0f)
-        held = held * (1.0f - decayPerSample);
-
-    slewed = slewed + (held - slewed) * slewCoefficient + 1.0e-18f;
-    return slewed;
-}
-
 void SampleAndHold::copyRunningState (const SampleAndHold& other) noexcept
 {
     held = other.held;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/NoiseSource.h"
+#include "engine/NumericHelpers.h"
 
 namespace velmor
 {
@@ -26,10 +27,26 @@ struct SampleAndHold
     void reset() noexcept;
 
     /** One sample; a trigger takes a new value. Returns the modulation value. */
-    float step (bool trigger) noexcept;
+    inline float step (bool trigger) noexcept;
 
     /** Carries the held, slewed and smoothed-noise values; the noise source stays independent. */
     void copyRunningState (const SampleAndHold& other) noexcept;
 };
+
+inline float SampleAndHold::step (bool trigger) noexcept
+{
+    if (trigger)
+    {
+        const float n = noise.next();
+        filteredNoise = filteredNoise + (n * 0.333333f * noiseScale - filteredNoise) * noiseCoefficient + 1.0e-18f;
+        held = clampValue (filteredNoise, -1.0f, 1.0f);
+    }
+
+    if (decayOn && decayPerSample > 0.0f)
+        held = held * (1.0f - decayPerSample);
+
+    slewed = slewed + (held - slewed) * slewCoefficient + 1.0e-18f;
+    return slewed;
+}
 
 } // namespace velmor

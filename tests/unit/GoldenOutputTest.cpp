@@ -1,0 +1,292 @@
+// Sample-exact regression guard for the whole block callback: a table of settings runs through the
+// engine with fixed random seeds, and a hash of every output sample must match the one recorded
+// from the reviewed arithmetic. Any change to the result, however small, fails here; a deliberate
+// change to the sound needs new hashes and a listening check.
+
+#include "engine/AudioEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace velmor;
+
+namespace
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 512;
+
+    /** FNV-1a over the bit patterns of floats. */
+    struct SampleHash
+    {
+        std::uint64_t value = 14695981039346656037ull;
+
+        void add (float x) noexcept
+        {
+            std::uint32_t bits;
+            std::memcpy (&bits, &x, sizeof (bits));
+            for (int i = 0; i < 4; ++i)
+            {
+                value ^= (bits >> (8 * i)) & 0xffu;
+                value *= 1099511628211ull;
+            }
+        }
+    };
+
+    /** A small deterministic generator for the test signal. */
+    struct SignalRandom
+    {
+        std::uint32_t state = 0x2545f491u;
+
+        float next() noexcept
+        {
+            state = state * 1664525u + 1013904223u;
+            return (float) (state >> 8) * (1.0f / 8388608.0f) - 1.0f;
+        }
+    };
+
+    /** Chord plus noise, with a loud burst and a few non-finite samples when asked. */
+    float inputSample (int channel, std::int64_t k, SignalRandom& random, bool hostile)
+    {
+        const double t = (double) k / rate;
+        const double pi2 = 2.0 * juce::MathConstants<double>::pi;
+        double v = 0.25 * std::sin (pi2 * 110.0 * t + channel) + 0.15 * std::sin (pi2 * 277.2 * t)
+                 + 0.1 * std::sin (pi2 * (415.3 + 3.0 * channel) * t);
+        v += 0.05 * random.next();
+
+        if (hostile)
+        {
+            const auto phase = k % 9000;
+            if (phase > 6000 && phase < 6800)
+                v *= 30.0;
+            if (k % 4111 == 17)
+                return channel == 0 ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::infinity();
+        }
+
+        return (float) v;
+    }
+
+    struct Scenario
+    {
+        std::string name;
+        std::uint64_t expected;
+        int blocks;
+        std::function<void (int, BlockSettings&)> settingsFor;        // block index -> settings
+        std::function<int (int)> blockLength = [] (int) { return block; };
+        int inputChannels = 2;
+        bool hostile = false;
+        std::optional<double> bpm {};
+    };
+
+    /** Slow movement of the continuous settings, so smoothers, glides and coefficient caches all work. */
+    void moveContinuous (int i, BlockSettings& s)
+    {
+        s.speed = 0.5f + 0.3f * (float) (i % 23);
+        s.range = 150.0f + 97.0f * (float) (i % 29);
+        s.resonance = 0.6f + 0.7f * (float) (i % 14);
+        s.depth = 0.5f + 0.25f * (float) (i % 15);
+        s.sensitivity = 1.0f + (float) (i % 12);
+        s.attack = 0.5f + 3.0f * (float) (i % 17);
+        s.mix = 0.1f * (float) (i % 11);
+        s.cabinetRate = 0.8f + 0.45f * (float) (i % 21);
+        s.cabinetMicSpacing = 15.0f * (float) (i % 13);
+        s.cabinetMicAngle = -90.0f + 37.0f * (float) (i % 19);
+        s.cabinet2mic = (i / 9) % 2 == 1;
+    }
+
+    std::uint64_t run (const Scenario& c)
+    {
+        const juce::ScopedNoDenormals noDenormals;   // as the processor runs it
+
+        BlockSettings s;
+        c.settingsFor (0, s);
+
+        auto engine = std::make_unique<AudioEngine>();
+        engine->prepare (rate, block, 2, 2, s, s.quality);
+
+        // The oscillator and the noise sources are seeded from addresses and the clock; pin them.
+        for (int q = 0; q < 4; ++q)
+        {
+            auto& chain = engine->getChain (q);
+            int core = 0;
+            for (auto* filterCore : { &chain.mainCore, &chain.shadowCore })
+            {
+                const auto base = (std::uint32_t) (0x51ed270bu + 977u * (std::uint32_t) (8 * q + core++));
+                filterCore->oscillator.seedRandom (base);
+                for (size_t j = 0; j < filterCore->voices.size(); ++j)
+                    filterCore->voices[j].seedNoise (base * 2654435761u + (std::uint32_t) j);
+            }
+        }
+
+        SampleHash hash;
+        SignalRandom random;
+        std::int64_t position = 0;
+        std::vector<float> left (4 * block), right (4 * block);
+
+        for (int i = 0; i < c.blocks; ++i)
+        {
+            BlockSettings settings;
+            c.settingsFor (i, settings);
+            const int n = c.blockLength (i);
+
+            for (int k = 0; k < n; ++k)
+            {
+                left[(size_t) k] = inputSample (0, position + k, random, c.hostile);
+                right[(size_t) k] = inputSample (1, position + k, random, c.hostile);
+            }
+            if (c.inputChannels == 1)
+                std::fill (right.begin(), right.begin() + n, 0.25f);   // must be overwritten by the copy
+
+            float* channels[2] = { left.data(), right.data() };
+            juce::AudioBuffer<float> buffer (channels, 2, n);
+            engine->process (buffer, c.inputChannels, 2, settings, c.bpm);
+            position += n;
+
+            for (int k = 0; k < n; ++k)
+            {
+                hash.add (left[(size_t) k]);
+                hash.add (right[(size_t) k]);
+            }
+            hash.add (engine->getEnvelopeLevel());
+            hash.add (engine->getEffectiveLfoHz());
+        }
+
+        return hash.value;
+    }
+
+    /** Every quality, mode, OTA model and cabinet setting with waveform and response stepping through. */
+    std::vector<Scenario> steadyScenarios()
+    {
+        // Hashes recorded from the reviewed arithmetic, in the loop order below.
+        static const std::uint64_t expected[] = {
+            13025128076470895084ull, 9875936420404902931ull, 8576498098644585118ull, 5600561456540458388ull,
+            1544789668572439782ull, 15215564051111465049ull, 13495633816588001213ull, 6412428070329611406ull,
+            4145932313074250471ull, 13561680567300366624ull, 9782889360084030380ull, 13033365294857816297ull,
+            2383064602240886859ull, 11536879976489902054ull, 9463494001394175197ull, 5588503146533318423ull,
+            2772161518214738623ull, 494599437601337763ull, 16837631449670590568ull, 12114678471033458391ull,
+            10566311723419175998ull, 2067199257648153671ull, 5614406703674190875ull, 16523772121121999518ull,
+            323505820480146452ull, 1215471295378964772ull, 2124298934146302007ull, 14583209255324255360ull,
+            12516879811096037903ull, 11759105925235882699ull, 362798690092996989ull, 16141104390717610208ull,
+            17269515750270323715ull, 17653043479485742606ull, 12248170690037123169ull, 4184399591750142986ull,
+            16436504778039399081ull, 8307435050029363801ull, 16264954843428753185ull, 1571583335944660071ull,
+            15777961132335417508ull, 2812558633888037185ull, 13079937441549049096ull, 16426337116581415302ull,
+            16655685244713302800ull, 15541887230911098381ull, 7079854358442003543ull, 5643124021792855825ull,
+        };
+
+        std::vector<Scenario> scenarios;
+        int index = 0;
+
+        for (int quality = 0; quality < 4; ++quality)
+            for (int mode = 0; mode < 3; ++mode)
+                for (int ota = 0; ota < 2; ++ota)
+                    for (int cabinet : { 0, 2 })
+                    {
+                        Scenario c;
+                        c.name = "q" + std::to_string (quality) + " mode" + std::to_string (mode)
+                                 + " ota" + std::to_string (ota) + " cab" + std::to_string (cabinet);
+                        c.expected = expected[index++];
+                        c.blocks = 40;
+                        c.settingsFor = [=] (int i, BlockSettings& s) {
+                            s.quality = quality;
+                            s.mode = mode;
+                            s.otaModel = ota;
+                            s.cabinet = cabinet;
+                            s.lfoWaveform = (i / 3) % 5;
+                            s.filterType = (i / 4) % 5;
+                            moveContinuous (i, s);
+                        };
+                        scenarios.push_back (c);
+                    }
+
+        return scenarios;
+    }
+
+    /** Changes mid-stream: quality, OTA model, cabinet, bypass, output, tempo, odd block lengths. */
+    std::vector<Scenario> changingScenarios()
+    {
+        std::vector<Scenario> scenarios;
+
+        {
+            Scenario c;
+            c.name = "quality changes";
+            c.expected = 10957244240058832971ull;
+            c.blocks = 60;
+            c.settingsFor = [] (int i, BlockSettings& s) {
+                static const int sequence[] = { 2, 2, 3, 3, 3, 0, 1, 1, 2, 3, 3, 3, 1, 0, 0, 0, 2, 3, 0, 2 };
+                s.quality = sequence[(i / 3) % 20];
+                s.mode = (i / 20) % 3;
+                s.lfoWaveform = (i / 5) % 5;
+                s.filterType = (i / 7) % 5;
+                s.otaModel = (i / 11) % 2;
+                s.cabinet = (i / 13) % 3;
+                moveContinuous (i, s);
+            };
+            scenarios.push_back (c);
+        }
+        {
+            Scenario c;
+            c.name = "model, cabinet, bypass and output changes";
+            c.expected = 5367299087627837561ull;
+            c.blocks = 90;
+            c.settingsFor = [] (int i, BlockSettings& s) {
+                s.quality = (i / 30) + 1;
+                s.mode = (i / 10) % 3;
+                s.otaModel = (i / 2) % 2 == 0 || i % 7 == 0 ? 0 : 1;
+                s.cabinet = (i / 6) % 3;
+                s.bypass = (i % 30) >= 20 && (i % 30) < 26;
+                s.outputGain = 0.25f + 0.2f * (float) ((i / 4) % 6);
+                s.lfoWaveform = (i / 8) % 5;
+                s.filterType = (i / 9) % 5;
+                moveContinuous (i, s);
+            };
+            scenarios.push_back (c);
+        }
+        {
+            Scenario c;
+            c.name = "tempo sync, odd and oversized blocks, mono input, hostile signal";
+            c.expected = 12167117728596966491ull;
+            c.blocks = 70;
+            c.bpm = 97.0;
+            c.inputChannels = 1;
+            c.hostile = true;
+            c.blockLength = [] (int i) {
+                static const int lengths[] = { 512, 17, 1, 300, 1024, 64, 511, 2000, 3, 128 };
+                return lengths[i % 10];
+            };
+            c.settingsFor = [] (int i, BlockSettings& s) {
+                s.quality = (i / 7) % 4;
+                s.mode = (i / 5) % 3;
+                s.tempoSync = (i / 4) % 8;
+                s.otaModel = (i / 3) % 2;
+                s.cabinet = (i / 11) % 3;
+                s.lfoWaveform = i % 5;
+                s.filterType = (i / 2) % 5;
+                moveContinuous (i, s);
+                s.resonance = 10.0f;
+            };
+            scenarios.push_back (c);
+        }
+
+        return scenarios;
+    }
+}
+
+TEST (GoldenOutput, EverySettingProducesTheRecordedSamples)
+{
+    for (const auto& c : steadyScenarios())
+        EXPECT_EQ (run (c), c.expected) << c.name;
+}
+
+TEST (GoldenOutput, ChangesMidStreamProduceTheRecordedSamples)
+{
+    for (const auto& c : changingScenarios())
+        EXPECT_EQ (run (c), c.expected) << c.name;
+}
