@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the host-state restore, then checks the parameters stayed sane and
 // that what is saved afterwards restores again.
 
-#include "ParameterShell.h"
+#include "processor/ParameterShell.h"
 
 #include "presets/PresetManager.h"
 #include "processor/PluginState.h"
@@ -35,7 +35,7 @@ namespace
         return folder;
     }
 
-    void checkParameters (velmor::fuzz::ParameterShell& shell)
+    void checkParameters (velmor::ParameterShell& shell)
     {
         for (auto* p : shell.getParameters())
         {
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (size > (std::size_t) std::numeric_limits<int>::max())
         return 0;
 
-    velmor::fuzz::ParameterShell shell;
+    velmor::ParameterShell shell;
     velmor::PresetManager presets (shell.parameters, presetsFolder());
     const int presetCount = (int) presets.getPresets().size();
 
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     velmor::writePluginState (shell.parameters, presets, saved);
     require (saved.getSize() > 8);
 
-    velmor::fuzz::ParameterShell second;
+    velmor::ParameterShell second;
     velmor::PresetManager secondPresets (second.parameters, presetsFolder());
     velmor::restorePluginState (second.parameters, secondPresets, saved.getData(), (int) saved.getSize());
     checkParameters (second);

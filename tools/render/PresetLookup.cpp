@@ -2,41 +2,10 @@
 
 #include "host/PluginHost.h"
 #include "presets/PresetManager.h"
-#include "processor/ParameterLayout.h"
+#include "processor/ParameterShell.h"
 
 namespace velmor
 {
-
-namespace
-{
-    /** The plug-in's parameter layout without its engine: presets are applied here first, so the
-        tool snaps and normalises values exactly as the plug-in does. */
-    class ParameterShell final : public juce::AudioProcessor
-    {
-    public:
-        ParameterShell() : parameters (*this, nullptr, "Parameters", createParameterLayout()) {}
-
-        const juce::String getName() const override { return "Velmor Devuru VO parameters"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        using AudioProcessor::processBlock;
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
-
-        juce::AudioProcessorValueTreeState parameters;
-    };
-}
 
 const juce::StringArray& knownParameterIds()
 {

@@ -4,10 +4,11 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-namespace velmor::fuzz
+namespace velmor
 {
 
-/** The plug-in's parameters without its engine: all the state and preset readers touch. */
+/** The plug-in's parameters without its engine: all that the state and preset code touch.
+    Lets tools and fuzzers apply presets and state exactly as the plug-in snaps and normalises. */
 class ParameterShell final : public juce::AudioProcessor
 {
 public:
@@ -34,4 +35,4 @@ public:
     juce::AudioProcessorValueTreeState parameters;
 };
 
-} // namespace velmor::fuzz
+} // namespace velmor
