@@ -2,6 +2,7 @@
 
 #include "engine/NumericHelpers.h"
 #include "engine/OtaFilterPair.h"
+#include "engine/SmoothInputStage.h"
 
 #include <cmath>
 
@@ -127,12 +128,20 @@ void FilterCore::process (float* const* channels, int numChannels, int m) noexce
     const int channelsToRun = numChannels < 2 ? numChannels : 2;
 
 #if VELMOR_OTA_FILTER_PAIR
-    // Two channels through the Authentic model with one response: both filters side by side.
-    if (channelsToRun == 2 && voices[0].filter.model != OtaFilter::smooth && voices[1].filter.model != OtaFilter::smooth
-        && voices[0].filter.response == voices[1].filter.response)
+    // Two channels through one model with one response: both filters side by side.
+    if (channelsToRun == 2 && voices[0].filter.response == voices[1].filter.response)
     {
-        processAuthenticPair (channels, m, wetGain, dryGain);
-        return;
+        const bool leftSmooth = voices[0].filter.model == OtaFilter::smooth;
+
+        if (leftSmooth == (voices[1].filter.model == OtaFilter::smooth))
+        {
+            if (leftSmooth)
+                processPair<true> (channels, m, wetGain, dryGain);
+            else
+                processPair<false> (channels, m, wetGain, dryGain);
+
+            return;
+        }
     }
 #endif
 
@@ -158,7 +167,8 @@ void FilterCore::process (float* const* channels, int numChannels, int m) noexce
 namespace velmor
 {
 
-void FilterCore::processAuthenticPair (float* const* channels, int m, float wetGain, float dryGain) noexcept
+template <bool smooth>
+void FilterCore::processPair (float* const* channels, int m, float wetGain, float dryGain) noexcept
 {
     // Software-pipelined in chunks: while the two filters run through one chunk, the oscillator,
     // the input stages and the voices' modulation (none of which reads the filter state) prepare
@@ -173,9 +183,11 @@ void FilterCore::processAuthenticPair (float* const* channels, int m, float wetG
         alignas (16) float g1[chunk][4] = {};
         alignas (16) float g2[chunk][4] = {};
         alignas (16) float d[chunk][4] = {};
+        alignas (16) float bound[chunk][4] = {};   // Smooth model only
     };
 
     Prepared prepared[2];
+    alignas (16) float saturated[chunk][4] = {};   // the Smooth model's filter inputs
 
     // In Filter mode the two voices normally hold the same modulation state, and then compute the
     // same coefficients: the first voice's serve both, and the second takes its state at the end.
@@ -199,6 +211,9 @@ void FilterCore::processAuthenticPair (float* const* channels, int m, float wetG
             p.g1[index][j] = filter.g1;
             p.g2[index][j] = filter.g2;
             p.d[index][j] = filter.d;
+
+            if constexpr (smooth)
+                p.bound[index][j] = 4.0f / filter.q + 2.0f;
         }
     };
 
@@ -221,10 +236,21 @@ void FilterCore::processAuthenticPair (float* const* channels, int m, float wetG
         const Prepared& now = prepared[current];
         Prepared& next = prepared[current ^ 1];
 
+        // The Smooth model's input saturation never reads the filter: a whole chunk at a time.
+        if constexpr (smooth)
+            for (int j = 0; j < 2; ++j)
+                SmoothInputStage::run (voices[(size_t) j].filter.upSampler, voices[(size_t) j].filter.downSampler,
+                                       &now.input[0][j], &saturated[0][j], 4, count);
+
         for (int k = 0; k < count; ++k)
         {
-            pair.process (_mm_load_ps (now.input[k]), _mm_load_ps (now.k[k]), _mm_load_ps (now.g1[k]),
-                          _mm_load_ps (now.g2[k]), _mm_load_ps (now.d[k]));
+            if constexpr (smooth)
+                pair.processSmooth (_mm_load_ps (saturated[k]), _mm_load_ps (now.k[k]), _mm_load_ps (now.g1[k]),
+                                    _mm_load_ps (now.g2[k]), _mm_load_ps (now.d[k]), _mm_load_ps (now.bound[k]));
+            else
+                pair.process (_mm_load_ps (now.input[k]), _mm_load_ps (now.k[k]), _mm_load_ps (now.g1[k]),
+                              _mm_load_ps (now.g2[k]), _mm_load_ps (now.d[k]));
+
             const __m128 y = pair.response (response);
 
             const float wLeft = outputBlockers[0].process (voices[0].output (OtaFilterPair::lane0 (y)));

@@ -43,8 +43,9 @@ struct FilterCore
     void process (float* const* channels, int numChannels, int m) noexcept;
 
 private:
-    /** process() for two channels through the Authentic model, both filters side by side. */
-    void processAuthenticPair (float* const* channels, int m, float wetGain, float dryGain) noexcept;
+    /** process() for two channels whose filters share one model and response, side by side. */
+    template <bool smooth>
+    void processPair (float* const* channels, int m, float wetGain, float dryGain) noexcept;
 };
 
 } // namespace velmor

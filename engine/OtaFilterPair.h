@@ -12,10 +12,10 @@
 namespace velmor
 {
 
-/** The running state of two Authentic-model filters (the two channels), one per lane, advanced
-    together. Each lane runs exactly the scalar operations of OtaFilter's Authentic model in the
-    same order, so the results are the same bits. Lanes 2 and 3 are unused. Without SSE2 the
-    filters run one by one through OtaFilter::process instead. */
+/** The running state of two filters of one model (the two channels), one per lane, advanced
+    together. Each lane runs exactly the scalar operations of OtaFilter's model in the same order,
+    so the results are the same bits. Lanes 2 and 3 are unused. Without SSE2 the filters run one
+    by one through OtaFilter::process instead. */
 struct OtaFilterPair
 {
     __m128 s1, s2, bp, lp, hp;
@@ -97,6 +97,23 @@ struct OtaFilterPair
         lp = _mm_add_ps (_mm_mul_ps (g2, tb), s2);
         s2 = flush (_mm_add_ps (s2, _mm_mul_ps (_mm_mul_ps (two, g2), tb)));
         hp = h;
+    }
+
+    /** One sample of the Smooth model's linear filter, from each lane's saturated input xs; the
+        integrators are bounded by each lane's bound (4 / q + 2). */
+    void processSmooth (__m128 xs, __m128 k, __m128 g1, __m128 g2, __m128 d, __m128 bound) noexcept
+    {
+        hp = _mm_mul_ps (_mm_sub_ps (_mm_sub_ps (xs, _mm_mul_ps (_mm_add_ps (k, g2), s1)), s2), d);
+        const __m128 v = _mm_mul_ps (g1, hp);
+        bp = _mm_add_ps (v, s1);
+        s1 = _mm_add_ps (bp, v);
+        const __m128 w = _mm_mul_ps (g2, bp);
+        lp = _mm_add_ps (w, s2);
+        s2 = _mm_add_ps (lp, w);
+
+        const __m128 lower = _mm_xor_ps (bound, _mm_set1_ps (-0.0f));
+        s1 = _mm_max_ps (lower, _mm_min_ps (bound, flush (s1)));
+        s2 = _mm_max_ps (lower, _mm_min_ps (bound, flush (s2)));
     }
 
     static float lane0 (__m128 v) noexcept { return _mm_cvtss_f32 (v); }
