@@ -3,6 +3,7 @@
 #include "engine/NumericHelpers.h"
 #include "engine/OtaFilterPair.h"
 #include "engine/SmoothInputStage.h"
+#include "engine/VoiceModulationPair.h"
 
 #include <cmath>
 
@@ -193,10 +194,42 @@ void FilterCore::processPair (float* const* channels, int m, float wetGain, floa
     // same coefficients: the first voice's serve both, and the second takes its state at the end.
     const bool shared = voices[1].sharesFilterModulationWith (voices[0]);
 
-    const auto prepareSample = [this, channels, shared] (Prepared& p, int index, int at) noexcept {
+    // Otherwise (Sample/Hold and Envelope modes, or voices apart) both voices' modulation runs side by side.
+    VoiceModulationPair modulationPair;
+    if (! shared)
+        modulationPair.load (voices[0], voices[1]);
+
+    const auto prepareSample = [this, channels, shared, &modulationPair] (Prepared& p, int index, int at) noexcept {
         oscillator.step();
         const float modulation = oscillator.smoothedOutput;
         const bool trigger = oscillator.trigger;
+
+        if (! shared)
+        {
+            float values[2];
+
+            for (int j = 0; j < 2; ++j)
+            {
+                const float dry = inputBlockers[(size_t) j].process (conditionInput (channels[j][at]));
+                p.input[index][j] = dry;
+
+                auto& voice = voices[(size_t) j];
+                values[j] = voice.mode == ChannelVoice::sampleHoldMode ? voice.sampleHold.step (trigger)
+                          : voice.mode == ChannelVoice::envelopeMode   ? voice.envelope.step (dry)
+                                                                       : modulation;
+            }
+
+            modulationPair.step (values[0], values[1]);
+            _mm_store_ps (p.k[index], modulationPair.k);
+            _mm_store_ps (p.g1[index], modulationPair.g1);
+            _mm_store_ps (p.g2[index], modulationPair.g2);
+            _mm_store_ps (p.d[index], modulationPair.d);
+
+            if constexpr (smooth)
+                _mm_store_ps (p.bound[index], _mm_add_ps (_mm_div_ps (_mm_set1_ps (4.0f), modulationPair.q), _mm_set1_ps (2.0f)));
+
+            return;
+        }
 
         for (int j = 0; j < 2; ++j)
         {
@@ -264,6 +297,9 @@ void FilterCore::processPair (float* const* channels, int m, float wetGain, floa
     }
 
     pair.store (voices[0].filter, voices[1].filter);
+
+    if (! shared)
+        modulationPair.store();
 
     if (shared)
         voices[1].copyModulationState (voices[0]);
