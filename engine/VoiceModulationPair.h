@@ -87,9 +87,9 @@ struct VoiceModulationPair
         if (_mm_movemask_ps (above) != 0)
         {
             const __m128 top = _mm_mul_ps (r, _mm_set1_ps (0.6f));
-            const __m128 fade = _mm_sub_ps (_mm_set1_ps (1.0f), _mm_mul_ps (_mm_div_ps (_mm_sub_ps (fc, _mm_set1_ps (1000.0f)),
-                                                                                          _mm_set1_ps (3000.0f)),
-                                                                               _mm_set1_ps (0.4f)));
+            const __m128 share = _mm_mul_ps (_mm_div_ps (_mm_sub_ps (fc, _mm_set1_ps (1000.0f)), _mm_set1_ps (3000.0f)),
+                                             _mm_set1_ps (0.4f));
+            const __m128 fade = _mm_sub_ps (_mm_set1_ps (1.0f), share);
             const __m128 scaled = select (_mm_cmpge_ps (fc, _mm_set1_ps (4000.0f)), top, _mm_mul_ps (r, fade));
             r = select (above, scaled, r);
         }
@@ -169,10 +169,9 @@ private:
         const __m128 truncated = _mm_cvtepi32_ps (_mm_cvttps_epi32 (e));
         const __m128 i = _mm_sub_ps (truncated, _mm_and_ps (_mm_cmpgt_ps (truncated, e), _mm_set1_ps (1.0f)));
         const __m128 f = _mm_sub_ps (e, i);
-        const __m128 poly = _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_set1_ps (0.055504f), f),
-                                                                                         _mm_set1_ps (0.240226f)), f),
-                                                                 _mm_set1_ps (0.693147f)), f),
-                                        _mm_set1_ps (1.0f));
+        __m128 poly = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (0.055504f), f), _mm_set1_ps (0.240226f));
+        poly = _mm_add_ps (_mm_mul_ps (poly, f), _mm_set1_ps (0.693147f));
+        poly = _mm_add_ps (_mm_mul_ps (poly, f), _mm_set1_ps (1.0f));
         const __m128i bits = _mm_slli_epi32 (_mm_add_epi32 (_mm_cvttps_epi32 (i), _mm_set1_epi32 (127)), 23);
         return _mm_mul_ps (poly, _mm_castsi128_ps (bits));
     }
