@@ -50,7 +50,7 @@ namespace
     struct PrivateHome
     {
         juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getNonexistentChildFile ("velmor-host-home", "", false);
+                                .getChildFile ("velmor-host-home-" + juce::Uuid().toString()); // unique: tests run in parallel
         juce::String previous = juce::SystemStats::getEnvironmentVariable ("HOME", {});
 
         PrivateHome()

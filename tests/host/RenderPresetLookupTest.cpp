@@ -17,7 +17,7 @@ namespace
     struct TempHome
     {
         juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getNonexistentChildFile ("velmor-render-home", "", false);
+                                .getChildFile ("velmor-render-home-" + juce::Uuid().toString()); // unique: tests run in parallel
         juce::String previous = juce::SystemStats::getEnvironmentVariable ("HOME", {});
 
         TempHome()

@@ -8,8 +8,9 @@ namespace velmor::test
 /** A fresh folder under the system temp folder, removed with everything in it at the end of the test. */
 struct TempFolder
 {
+    // A unique name: tests run in parallel processes, and a "next free name" can be taken twice.
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("velmor-presets-test", "", false);
+                            .getChildFile ("velmor-presets-test-" + juce::Uuid().toString());
 
     TempFolder() { folder.createDirectory(); }
     ~TempFolder() { folder.deleteRecursively(); }
