@@ -33,6 +33,10 @@ public:
     int getCurrentChain() const noexcept { return currentChain; }
     int getPendingChain() const noexcept { return pendingChain; }
     bool isFullyBypassed() const noexcept { return fullyBypassed; }
+
+    /** Progress of a multi-block settings crossfade (both 0 when none runs). */
+    int getSettingsFadeLength() const noexcept { return settingsFadeLength; }
+    int getSettingsFadePosition() const noexcept { return settingsFadePosition; }
     const ProcessingChain& getChain (int index) const noexcept { return chains[(size_t) index]; }
     ProcessingChain& getChain (int index) noexcept { return chains[(size_t) index]; }
 
