@@ -9,11 +9,15 @@ namespace velmor
 
 const juce::StringArray& knownParameterIds()
 {
-    static const juce::StringArray list {
-        "bypass", "mode", "speed", "range", "resonance", "sensitivity", "attack", "depth", "mix", "tempoSync",
-        "filterType", "lfoWaveform", "quality", "cabinet", "cabinet2mic", "cabinetRate", "cabinetMicSpacing",
-        "cabinetMicAngle", "otaModel", "output"
-    };
+    // Taken from the plug-in's own layout, so the tool never keeps a second list.
+    static const juce::StringArray list = [] {
+        ParameterShell shell;
+        juce::StringArray ids;
+        for (auto* p : shell.getParameters())
+            if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (p))
+                ids.add (withId->paramID);
+        return ids;
+    }();
     return list;
 }
 
