@@ -1,0 +1,240 @@
+// The end of the signal chain through the built plug-in: each quality's delay, the output trim,
+// bypass and the rotary cabinet, as a host drives them.
+
+#include "HostFixture.h"
+
+#include "engine/DcBlocker.h"
+
+#include <cmath>
+#include <complex>
+#include <functional>
+#include <vector>
+
+using velmor::test::loadBuiltPlugin;
+using velmor::test::setPlain;
+
+namespace
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 512;
+    constexpr double pi = juce::MathConstants<double>::pi;
+
+    using Signal = std::vector<std::vector<float>>; // [channel][sample]
+
+    Signal silence (int length) { return Signal (2, std::vector<float> ((size_t) length, 0.0f)); }
+
+    Signal sine (int length, double hz, float amplitude)
+    {
+        auto s = silence (length);
+        for (int k = 0; k < length; ++k)
+            s[0][(size_t) k] = s[1][(size_t) k] = amplitude * (float) std::sin (2.0 * pi * hz * k / rate);
+        return s;
+    }
+
+    /** Runs a signal through the plug-in block by block; beforeBlock (index) may set parameters. */
+    Signal run (juce::AudioPluginInstance& plugin, const Signal& input, const std::function<void (int)>& beforeBlock = {})
+    {
+        const int length = (int) input[0].size();
+        auto out = silence (length);
+        juce::AudioBuffer<float> buffer (2, block);
+        juce::MidiBuffer midi;
+
+        for (int start = 0, index = 0; start < length; start += block, ++index)
+        {
+            if (beforeBlock)
+                beforeBlock (index);
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int k = 0; k < block; ++k)
+                    buffer.setSample (ch, k, start + k < length ? input[(size_t) ch][(size_t) (start + k)] : 0.0f);
+
+            plugin.processBlock (buffer, midi);
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int k = 0; k < block && start + k < length; ++k)
+                    out[(size_t) ch][(size_t) (start + k)] = buffer.getSample (ch, k);
+        }
+
+        return out;
+    }
+
+    /** Phase delay in samples of y against an impulse at position at, the filter core's input DC
+        blocker (at the chain's rate) divided out. */
+    double phaseDelay (const std::vector<float>& y, int at, double hz, double coreRate)
+    {
+        velmor::DcBlocker blocker;
+        blocker.prepare (coreRate);
+        const std::complex<double> z1 = std::polar (1.0, -2.0 * pi * hz / coreRate);
+        const auto blockerResponse = (1.0 - z1) / (1.0 - (double) blocker.r * z1);
+
+        const double w = 2.0 * pi * hz / rate;
+        std::complex<double> sum = 0.0;
+        for (size_t k = 0; k < y.size(); ++k)
+            sum += (double) y[k] * std::polar (1.0, -w * (double) k);
+
+        const double phase = -std::arg (sum * std::polar (1.0, w * at) / blockerResponse);
+        const double turns = std::round ((64.0 * w - phase) / (2.0 * pi));
+        return (phase + 2.0 * pi * turns) / w;
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> preparedPlugin (const std::function<void (juce::AudioPluginInstance&)>& setUp)
+    {
+        auto plugin = loadBuiltPlugin (rate, block);
+        if (plugin != nullptr)
+        {
+            setUp (*plugin);
+            plugin->prepareToPlay (rate, block);
+        }
+        return plugin;
+    }
+}
+
+// With "mix" at 0 the plug-in is a delay: 64 samples at every quality, plus the fraction of a
+// sample the two highest qualities leave uncompensated. The host is told 64 throughout.
+TEST (HostedChain, DryImpulseArrivesAtEachQualitysDelay)
+{
+    struct Case { int quality; double delay; };
+    for (const auto& c : { Case { 0, 64.0 }, Case { 1, 64.0 }, Case { 2, 64.5 }, Case { 3, 64.25 } })
+    {
+        auto plugin = preparedPlugin ([&] (auto& p) {
+            setPlain (p, "quality", (float) c.quality);
+            setPlain (p, "mix", 0.0f);
+        });
+        ASSERT_NE (plugin, nullptr);
+        EXPECT_EQ (plugin->getLatencySamples(), 64) << "quality " << c.quality;
+
+        auto input = silence (16 * block);
+        const int at = 3000;
+        input[0][(size_t) at] = input[1][(size_t) at] = 0.5f;
+        const auto out = run (*plugin, input);
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            for (double hz : { 3000.0, 9000.0 })
+                EXPECT_NEAR (phaseDelay (out[(size_t) ch], at, hz, rate * (1 << c.quality)), c.delay, 0.02)
+                    << "quality " << c.quality << " channel " << ch << " at " << hz << " Hz";
+
+            for (int k = 0; k < at; ++k)
+                ASSERT_EQ (out[(size_t) ch][(size_t) k], 0.0f) << "quality " << c.quality << " sample " << k;
+        }
+
+        plugin->releaseResources();
+    }
+}
+
+// "output" is a square-law trim after everything else: 100 is four times (+12.04 dB) what 50 gives,
+// 0 is silence, once its 30 ms glide has run.
+TEST (HostedChain, OutputTrimScalesTheWholeSignal)
+{
+    const auto input = sine (12 * block, 440.0, 0.2f);
+    const auto setUp = [] (float output) {
+        return [output] (juce::AudioPluginInstance& p) {
+            setPlain (p, "quality", 1.0f);
+            setPlain (p, "cabinet", 2.0f);
+            setPlain (p, "output", output);
+        };
+    };
+
+    auto unityPlugin = preparedPlugin (setUp (50.0f));
+    ASSERT_NE (unityPlugin, nullptr);
+    const auto unity = run (*unityPlugin, input);
+
+    struct Case { float output; float gain; };
+    for (const auto& c : { Case { 100.0f, 4.0f }, Case { 0.0f, 0.0f }, Case { 25.0f, 0.25f } })
+    {
+        auto plugin = preparedPlugin (setUp (c.output));
+        ASSERT_NE (plugin, nullptr);
+        const auto out = run (*plugin, input);
+        const int settled = 4 * block; // the first block's glide is long over
+
+        double loudest = 0.0;
+        for (int ch = 0; ch < 2; ++ch)
+            for (size_t k = (size_t) settled; k < input[0].size(); ++k)
+            {
+                loudest = std::max (loudest, (double) std::abs (unity[(size_t) ch][k]));
+                ASSERT_NEAR (out[(size_t) ch][k], c.gain * unity[(size_t) ch][k], 1.0e-6f + 1.0e-5f * std::abs (unity[(size_t) ch][k]))
+                    << "output " << c.output << " channel " << ch << " sample " << k;
+            }
+        EXPECT_GT (loudest, 0.05) << "the unity run must carry signal";
+    }
+}
+
+// Bypass passes the input through untouched once its 25 ms fade has run; switched off again the
+// effect fades in from a cleared engine, so nothing played before the bypass comes back.
+TEST (HostedChain, BypassPassesInputUntouchedAndReturnsWithoutAStaleTail)
+{
+    for (int quality : { 0, 3 })
+    {
+        auto plugin = preparedPlugin ([&] (auto& p) {
+            setPlain (p, "quality", (float) quality);
+            setPlain (p, "cabinet", 2.0f);
+            setPlain (p, "resonance", 9.0f);
+        });
+        ASSERT_NE (plugin, nullptr);
+
+        // Loud until block 8, bypassed from block 4, silence from block 16 with the effect back on.
+        auto input = sine (24 * block, 220.0, 0.5f);
+        for (int ch = 0; ch < 2; ++ch)
+            std::fill (input[(size_t) ch].begin() + 16 * block, input[(size_t) ch].end(), 0.0f);
+
+        const auto out = run (*plugin, input, [&] (int b) {
+            if (b == 4) setPlain (*plugin, "bypass", 1.0f);
+            if (b == 16) setPlain (*plugin, "bypass", 0.0f);
+        });
+
+        const int fadeEnd = 4 * block + (int) std::ceil (0.025 * rate);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            for (int k = fadeEnd; k < 16 * block; ++k)
+                ASSERT_EQ (out[(size_t) ch][(size_t) k], input[(size_t) ch][(size_t) k])
+                    << "quality " << quality << " channel " << ch << " sample " << k;
+
+            for (int k = 16 * block; k < 24 * block; ++k)
+                ASSERT_EQ (out[(size_t) ch][(size_t) k], 0.0f)
+                    << "stale audio after bypass, quality " << quality << " channel " << ch << " sample " << k;
+        }
+
+        plugin->releaseResources();
+    }
+}
+
+// The rotary cabinet: on, it changes the sound; with two microphones at no spacing both channels
+// hear the same once the spacing has glided there from its default; switched off again it fades
+// back to the direct sound.
+TEST (HostedChain, CabinetStagesThroughTheHost)
+{
+    constexpr int offBlock = 430;
+    const auto input = sine ((offBlock + 10) * block, 330.0, 0.3f);
+
+    auto direct = preparedPlugin ([] (auto&) {});
+    ASSERT_NE (direct, nullptr);
+    const auto reference = run (*direct, input);
+
+    auto plugin = preparedPlugin ([] (auto& p) {
+        setPlain (p, "cabinet", 2.0f);
+        setPlain (p, "cabinet2mic", 1.0f);
+        setPlain (p, "cabinetMicSpacing", 0.0f);
+    });
+    ASSERT_NE (plugin, nullptr);
+    const auto out = run (*plugin, input, [&] (int b) {
+        if (b == offBlock) setPlain (*plugin, "cabinet", 0.0f);
+    });
+
+    double difference = 0.0;
+    for (int k = 2 * block; k < offBlock * block; ++k)
+    {
+        ASSERT_TRUE (std::isfinite (out[0][(size_t) k]) && std::isfinite (out[1][(size_t) k])) << "sample " << k;
+        difference = std::max (difference, (double) std::abs (out[0][(size_t) k] - reference[0][(size_t) k]));
+        if (k >= (offBlock - 10) * block)
+        {
+            ASSERT_NEAR (out[0][(size_t) k], out[1][(size_t) k], 1.0e-6f) << "sample " << k;
+        }
+    }
+    EXPECT_GT (difference, 0.01) << "the cabinet must be heard";
+
+    // Off again: after its 20 ms fade the direct sound returns exactly.
+    const int fadeEnd = offBlock * block + (int) std::ceil (0.02 * rate);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int k = fadeEnd; k < (int) input[0].size(); ++k)
+            ASSERT_EQ (out[(size_t) ch][(size_t) k], reference[(size_t) ch][(size_t) k]) << "channel " << ch << " sample " << k;
+}
