@@ -275,6 +275,24 @@ namespace
             scenarios.push_back (c);
         }
 
+        {
+            // Long stretches of fixed cabinet settings, so every glide and smoother comes to rest.
+            Scenario c;
+            c.name = "cabinet settling between changes";
+            c.expected = 6308595325121359477ull;
+            c.blocks = 700;
+            c.settingsFor = [] (int i, BlockSettings& s) {
+                s.quality = i < 600 ? 0 : 1;
+                s.cabinet = i < 200 ? 2 : i < 400 ? 1 : i < 450 ? 0 : 2;
+                s.cabinet2mic = i < 400;
+                s.cabinetRate = i < 300 ? 6.8f : 0.9f;
+                s.cabinetMicSpacing = i < 200 ? 90.0f : 0.0f;
+                s.cabinetMicAngle = i < 200 ? 30.0f : 350.0f;
+                s.mix = 0.7f;
+            };
+            scenarios.push_back (c);
+        }
+
         return scenarios;
     }
 }
