@@ -2,6 +2,7 @@
 // mode and OTA model, with the cabinet off and at Full. Reported as a realtime factor (seconds of
 // audio per second of CPU) and as the percentage of one core that real-time playback takes.
 
+#include "engine/ProcessingChain.h"
 #include "processor/VelmorZUV1Processor.h"
 
 #include <benchmark/benchmark.h>
@@ -102,6 +103,42 @@ namespace
     }
 }
 
+namespace
+{
+    // The framework's oversampler alone, built as a chain builds it: up and back down for one
+    // stereo block. Its per-sample FIR loops are a floor under the whole callback at each quality.
+    void oversamplerCost (benchmark::State& state)
+    {
+        const int quality = (int) state.range (0);
+        velmor::ProcessingChain chain;
+        chain.prepare (quality, sampleRate, blockSize, 2);
+
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::Random random (1974);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int k = 0; k < blockSize; ++k)
+                buffer.setSample (ch, k, 0.3f * (random.nextFloat() - 0.5f));
+
+        const double cpuStart = threadCpuSeconds();
+        for (auto _ : state)
+        {
+            juce::dsp::AudioBlock<float> block (buffer);
+            auto up = chain.oversampler->processSamplesUp (block);
+            benchmark::DoNotOptimize (up.getChannelPointer (0));
+            chain.oversampler->processSamplesDown (block);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+            benchmark::ClobberMemory();
+        }
+        const double cpuSeconds = threadCpuSeconds() - cpuStart;
+
+        const double audioSeconds = blockSize / sampleRate * (double) state.iterations();
+        state.counters["realtime_x"] = cpuSeconds > 0.0 ? audioSeconds / cpuSeconds : 0.0;
+        state.counters["core_pct"] = audioSeconds > 0.0 ? 100.0 * cpuSeconds / audioSeconds : 0.0;
+        state.SetLabel ((juce::String ("oversampler only, q") + juce::String (quality)).toStdString());
+    }
+}
+
+BENCHMARK (oversamplerCost)->ArgName ("quality")->DenseRange (1, 3)->Unit (benchmark::kMicrosecond);
 BENCHMARK (processBlockCost)->ArgNames ({ "quality", "mode", "ota", "cabinet" })->Apply (allCases)->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)
