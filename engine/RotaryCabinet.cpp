@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 namespace velmor
 {
@@ -31,6 +34,38 @@ namespace
     inline float timeConstantCoefficient (double seconds, double fs) noexcept
     {
         return static_cast<float> (1.0 - std::exp (-1.0 / (seconds * fs)));
+    }
+
+    /** One step of a one-pole smoother toward goal. */
+    inline float smoothToward (float value, float goal, float coefficient) noexcept
+    {
+        return flush (value + (goal - value) * coefficient);
+    }
+
+    /** One step of the microphone angle (in turns) toward its goal along the shorter arc, so 350
+        to 10 degrees passes through 0. */
+    inline float turnToward (float angle, float goal, float coefficient) noexcept
+    {
+        float d = goal - angle;
+        if (d > 0.5f)
+            d -= 1.0f;
+        else if (d < -0.5f)
+            d += 1.0f;
+        angle += coefficient * d;
+        if (angle < 0.0f)
+            angle += 1.0f;
+        if (angle >= 1.0f)
+            angle -= 1.0f;
+        return angle;
+    }
+
+    /** True when a step leaves the value exactly as it is, down to the sign of a zero. */
+    inline bool atRest (float value, float next) noexcept
+    {
+        std::uint32_t a, b;
+        std::memcpy (&a, &value, sizeof (a));
+        std::memcpy (&b, &next, sizeof (b));
+        return a == b;
     }
 
     /** x minus its floor; truncation is the floor for the non-negative positions used here. */
@@ -191,107 +226,129 @@ void RotaryCabinet::process (float* const* channels, int numChannels, int n) noe
     const float vibratoGoal = full ? 1.0f : 0.0f;
     bool modulated = false;
 
-    for (int k = 0; k < n; ++k)
+    // Settings only change between blocks, so a smoother whose next step leaves it where it is
+    // stays there for the whole block. Once everything has come to rest (nearly always), the
+    // block runs without those steps: the same samples for less work.
+    bool resting = atRest (amountNow, smoothToward (amountNow, amountGoal, smoothing10ms))
+                && atRest (modDepthNow, smoothToward (modDepthNow, modDepthGoal, smoothing10ms))
+                && atRest (toneNow, smoothToward (toneNow, toneGoal, smoothing10ms))
+                && atRest (openNow, smoothToward (openNow, openGoal, smoothing10ms))
+                && atRest (steepNow, smoothToward (steepNow, steepGoal, smoothing10ms))
+                && atRest (spread, smoothToward (spread, switchTarget, k50))
+                && atRest (spacingNow, smoothToward (spacingNow, spacingGoal, k50))
+                && atRest (angleNow, turnToward (angleNow, angleGoal, k50))
+                && atRest (vibratoNow, smoothToward (vibratoNow, vibratoGoal, smoothing333Hz));
+    for (size_t c = 0; c < peakNow.size(); ++c)
+        resting = resting && atRest (peakNow[c], smoothToward (peakNow[c], peakGoal[c], smoothing10ms));
+
+    const auto runSamples = [&] (auto restingTag) noexcept
     {
-        amountNow = flush (amountNow + (amountGoal - amountNow) * smoothing10ms);
+        constexpr bool atRestThisBlock = decltype (restingTag)::value;
 
-        float inL = left[k];
-        float inR = stereo ? right[k] : 0.0f;
-
-        if (mixMics)
-            inL = inR = (inL + inR) / 2.0f;
-
-        if (amountNow <= 0.001f)
+        for (int k = 0; k < n; ++k)
         {
-            left[k] = inL;
+            if constexpr (! atRestThisBlock)
+                amountNow = smoothToward (amountNow, amountGoal, smoothing10ms);
+
+            float inL = left[k];
+            float inR = stereo ? right[k] : 0.0f;
+
+            if (mixMics)
+                inL = inR = (inL + inR) / 2.0f;
+
+            if (amountNow <= 0.001f)
+            {
+                left[k] = inL;
+                if (stereo)
+                    right[k] = inR;
+                continue;
+            }
+
+            modulated = true;
+            if constexpr (! atRestThisBlock)
+            {
+                modDepthNow = smoothToward (modDepthNow, modDepthGoal, smoothing10ms);
+                toneNow = smoothToward (toneNow, toneGoal, smoothing10ms);
+                openNow = smoothToward (openNow, openGoal, smoothing10ms);
+                steepNow = smoothToward (steepNow, steepGoal, smoothing10ms);
+                for (size_t c = 0; c < peakNow.size(); ++c)
+                    peakNow[c] = smoothToward (peakNow[c], peakGoal[c], smoothing10ms);
+            }
+
+            float pL = presencePeak (peakNow, peakLeft, inL);
+            float pR = stereo ? presencePeak (peakNow, peakRight, inR) : 0.0f;
+
+            phase += increment;
+            if (! std::isfinite (phase))
+                phase = 0.0f;
+            if (phase >= 1.0f) // floor (phase) >= 1 for a finite phase that only grows
+                phase -= std::floor (phase);
+
+            if constexpr (! atRestThisBlock)
+            {
+                spread = smoothToward (spread, switchTarget, k50);
+                spacingNow = smoothToward (spacingNow, spacingGoal, k50);
+                angleNow = turnToward (angleNow, angleGoal, k50);
+            }
+
+            const float uL = fractionalPart (angleNow * spread + phase);
+            const float uR = fractionalPart (spacingNow * spread + angleNow * spread + phase);
+            const float sL = rotorSine (uL);
+            const float sR = rotorSine (uR);
+
+            if (haveLines)
+            {
+                delayLeft[write] = pL;
+                if (stereo)
+                    delayRight[write] = pR;
+            }
+
+            if constexpr (! atRestThisBlock)
+                vibratoNow = smoothToward (vibratoNow, vibratoGoal, smoothing333Hz);
+
+            if (vibratoNow > 0.001f && haveLines)
+            {
+                pL += (readCubic (delayLeft, size, write, sL * depthOfDelay + delayBase) - pL) * vibratoNow;
+                if (stereo)
+                    pR += (readCubic (delayRight, size, write, sR * depthOfDelay + delayBase) - pR) * vibratoNow;
+            }
+
+            if (haveLines && ++write >= size)
+                write = 0;
+
+            pL *= 1.0f + sL * modDepthNow;
+            pR *= 1.0f + sR * modDepthNow;
+
+            // Brightness peaks a little ahead of the amplitude.
+            const auto brightness = [&] (float u, float p, float& toneSide, float& z1, float& z2) noexcept
+            {
+                float ahead = u + 0.15f;
+                if (ahead >= 1.0f)
+                    ahead -= 1.0f;
+
+                const float t = rotorSine (ahead);
+                const float target = toneNow + (openNow - toneNow) * (t + 1.0f) / 2.0f;
+                toneSide = flush (toneSide + (target - toneSide) * smoothing16Hz);
+                z1 = flush (z1 + (p - z1) * toneSide);
+                z2 = flush (z2 + (z1 - z2) * toneSide);
+                return z1 + (z2 - z1) * steepNow;
+            };
+
+            const float wetL = brightness (uL, pL, toneL, lowPassNow[0], lowPassNow[2]);
+            left[k] = inL + (wetL - inL) * amountNow;
+
             if (stereo)
-                right[k] = inR;
-            continue;
+            {
+                const float wetR = brightness (uR, pR, toneR, lowPassNow[1], lowPassNow[3]);
+                right[k] = inR + (wetR - inR) * amountNow;
+            }
         }
+    };
 
-        modulated = true;
-        modDepthNow = flush (modDepthNow + (modDepthGoal - modDepthNow) * smoothing10ms);
-        toneNow = flush (toneNow + (toneGoal - toneNow) * smoothing10ms);
-        openNow = flush (openNow + (openGoal - openNow) * smoothing10ms);
-        steepNow = flush (steepNow + (steepGoal - steepNow) * smoothing10ms);
-        for (size_t c = 0; c < peakNow.size(); ++c)
-            peakNow[c] = flush (peakNow[c] + (peakGoal[c] - peakNow[c]) * smoothing10ms);
-
-        float pL = presencePeak (peakNow, peakLeft, inL);
-        float pR = stereo ? presencePeak (peakNow, peakRight, inR) : 0.0f;
-
-        phase += increment;
-        if (! std::isfinite (phase))
-            phase = 0.0f;
-        if (phase >= 1.0f) // floor (phase) >= 1 for a finite phase that only grows
-            phase -= std::floor (phase);
-
-        spread = flush (spread + (switchTarget - spread) * k50);
-        spacingNow = flush (spacingNow + (spacingGoal - spacingNow) * k50);
-
-        // The pair turns along the shorter arc, so 350 to 10 degrees passes through 0.
-        float d = angleGoal - angleNow;
-        if (d > 0.5f)
-            d -= 1.0f;
-        else if (d < -0.5f)
-            d += 1.0f;
-        angleNow += k50 * d;
-        if (angleNow < 0.0f)
-            angleNow += 1.0f;
-        if (angleNow >= 1.0f)
-            angleNow -= 1.0f;
-
-        const float uL = fractionalPart (angleNow * spread + phase);
-        const float uR = fractionalPart (spacingNow * spread + angleNow * spread + phase);
-        const float sL = rotorSine (uL);
-        const float sR = rotorSine (uR);
-
-        if (haveLines)
-        {
-            delayLeft[write] = pL;
-            if (stereo)
-                delayRight[write] = pR;
-        }
-
-        vibratoNow = flush (vibratoNow + (vibratoGoal - vibratoNow) * smoothing333Hz);
-
-        if (vibratoNow > 0.001f && haveLines)
-        {
-            pL += (readCubic (delayLeft, size, write, sL * depthOfDelay + delayBase) - pL) * vibratoNow;
-            if (stereo)
-                pR += (readCubic (delayRight, size, write, sR * depthOfDelay + delayBase) - pR) * vibratoNow;
-        }
-
-        if (haveLines && ++write >= size)
-            write = 0;
-
-        pL *= 1.0f + sL * modDepthNow;
-        pR *= 1.0f + sR * modDepthNow;
-
-        // Brightness peaks a little ahead of the amplitude.
-        const auto brightness = [&] (float u, float p, float& toneSide, float& z1, float& z2) noexcept
-        {
-            float ahead = u + 0.15f;
-            if (ahead >= 1.0f)
-                ahead -= 1.0f;
-
-            const float t = rotorSine (ahead);
-            const float target = toneNow + (openNow - toneNow) * (t + 1.0f) / 2.0f;
-            toneSide = flush (toneSide + (target - toneSide) * smoothing16Hz);
-            z1 = flush (z1 + (p - z1) * toneSide);
-            z2 = flush (z2 + (z1 - z2) * toneSide);
-            return z1 + (z2 - z1) * steepNow;
-        };
-
-        const float wetL = brightness (uL, pL, toneL, lowPassNow[0], lowPassNow[2]);
-        left[k] = inL + (wetL - inL) * amountNow;
-
-        if (stereo)
-        {
-            const float wetR = brightness (uR, pR, toneR, lowPassNow[1], lowPassNow[3]);
-            right[k] = inR + (wetR - inR) * amountNow;
-        }
-    }
+    if (resting)
+        runSamples (std::true_type {});
+    else
+        runSamples (std::false_type {});
 
     amount = amountNow;
     modDepth = modDepthNow;
