@@ -1,6 +1,7 @@
 // Cost of one stereo instance's block callback at 48 kHz with 512-sample blocks, for every quality,
 // mode and OTA model, with the cabinet off and at Full. Reported as a realtime factor (seconds of
-// audio per second of CPU) and as the percentage of one core that real-time playback takes.
+// audio per second of CPU) and as the percentage of one core that real-time playback takes. Also
+// the framework's oversampler on its own at each quality that has one.
 
 #include "engine/ProcessingChain.h"
 #include "processor/VelmorZUV1Processor.h"
@@ -21,6 +22,26 @@ namespace
         timespec t {};
         clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
         return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
+    }
+
+    /** Times one block of work per iteration on this thread's CPU clock and reports it as seconds
+        of audio per second of CPU (realtime_x) and as the share of one core that real-time playback
+        takes (core_pct). */
+    template <typename Work>
+    void timeBlocks (benchmark::State& state, Work&& oneBlock, const juce::String& label)
+    {
+        const double cpuStart = threadCpuSeconds();
+        for (auto _ : state)
+        {
+            oneBlock();
+            benchmark::ClobberMemory();
+        }
+        const double cpuSeconds = threadCpuSeconds() - cpuStart;
+
+        const double audioSeconds = blockSize / sampleRate * (double) state.iterations();
+        state.counters["realtime_x"] = cpuSeconds > 0.0 ? audioSeconds / cpuSeconds : 0.0;
+        state.counters["core_pct"] = audioSeconds > 0.0 ? 100.0 * cpuSeconds / audioSeconds : 0.0;
+        state.SetLabel (label.toStdString());
     }
 
     void setPlain (VelmorZUV1Processor& p, const char* id, float value)
@@ -74,21 +95,11 @@ namespace
         for (int i = 0; i < loopBlocks; ++i) // settle smoothers and fades
             runOne();
 
-        const double cpuStart = threadCpuSeconds();
-        for (auto _ : state)
-        {
+        timeBlocks (state, [&] {
             runOne();
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
-            benchmark::ClobberMemory();
-        }
-        const double cpuSeconds = threadCpuSeconds() - cpuStart;
-
-        // Seconds of audio per second of this thread's CPU time, and its inverse as a share of one core.
-        const double audioSeconds = blockSize / sampleRate * (double) state.iterations();
-        state.counters["realtime_x"] = cpuSeconds > 0.0 ? audioSeconds / cpuSeconds : 0.0;
-        state.counters["core_pct"] = audioSeconds > 0.0 ? 100.0 * cpuSeconds / audioSeconds : 0.0;
-        state.SetLabel ((juce::String ("q") + juce::String (quality) + " mode" + juce::String (mode)
-                         + " ota" + juce::String (ota) + (cabinet > 0 ? " cabFull" : " cabOff")).toStdString());
+        }, juce::String ("q") + juce::String (quality) + " mode" + juce::String (mode) + " ota" + juce::String (ota)
+               + (cabinet > 0 ? " cabFull" : " cabOff"));
 
         processor->releaseResources();
     }
@@ -101,10 +112,7 @@ namespace
                     for (int cabinet : { 0, 2 })
                         b->Args ({ quality, mode, ota, cabinet });
     }
-}
 
-namespace
-{
     // The framework's oversampler alone, built as a chain builds it: up and back down for one
     // stereo block. Its per-sample FIR loops are a floor under the whole callback at each quality.
     void oversamplerCost (benchmark::State& state)
@@ -119,22 +127,13 @@ namespace
             for (int k = 0; k < blockSize; ++k)
                 buffer.setSample (ch, k, 0.3f * (random.nextFloat() - 0.5f));
 
-        const double cpuStart = threadCpuSeconds();
-        for (auto _ : state)
-        {
+        timeBlocks (state, [&] {
             juce::dsp::AudioBlock<float> block (buffer);
             auto up = chain.oversampler->processSamplesUp (block);
             benchmark::DoNotOptimize (up.getChannelPointer (0));
             chain.oversampler->processSamplesDown (block);
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
-            benchmark::ClobberMemory();
-        }
-        const double cpuSeconds = threadCpuSeconds() - cpuStart;
-
-        const double audioSeconds = blockSize / sampleRate * (double) state.iterations();
-        state.counters["realtime_x"] = cpuSeconds > 0.0 ? audioSeconds / cpuSeconds : 0.0;
-        state.counters["core_pct"] = audioSeconds > 0.0 ? 100.0 * cpuSeconds / audioSeconds : 0.0;
-        state.SetLabel ((juce::String ("oversampler only, q") + juce::String (quality)).toStdString());
+        }, "oversampler only, q" + juce::String (quality));
     }
 }
 
