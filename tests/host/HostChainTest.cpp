@@ -3,10 +3,9 @@
 
 #include "HostFixture.h"
 
-#include "engine/DcBlocker.h"
+#include "tests/shared/PhaseDelay.h"
 
 #include <cmath>
-#include <complex>
 #include <functional>
 #include <vector>
 
@@ -58,25 +57,6 @@ namespace
         return out;
     }
 
-    /** Phase delay in samples of y against an impulse at position at, the filter core's input DC
-        blocker (at the chain's rate) divided out. */
-    double phaseDelay (const std::vector<float>& y, int at, double hz, double coreRate)
-    {
-        velmor::DcBlocker blocker;
-        blocker.prepare (coreRate);
-        const std::complex<double> z1 = std::polar (1.0, -2.0 * pi * hz / coreRate);
-        const auto blockerResponse = (1.0 - z1) / (1.0 - (double) blocker.r * z1);
-
-        const double w = 2.0 * pi * hz / rate;
-        std::complex<double> sum = 0.0;
-        for (size_t k = 0; k < y.size(); ++k)
-            sum += (double) y[k] * std::polar (1.0, -w * (double) k);
-
-        const double phase = -std::arg (sum * std::polar (1.0, w * at) / blockerResponse);
-        const double turns = std::round ((64.0 * w - phase) / (2.0 * pi));
-        return (phase + 2.0 * pi * turns) / w;
-    }
-
     std::unique_ptr<juce::AudioPluginInstance> preparedPlugin (const std::function<void (juce::AudioPluginInstance&)>& setUp)
     {
         auto plugin = loadBuiltPlugin (rate, block);
@@ -111,7 +91,7 @@ TEST (HostedChain, DryImpulseArrivesAtEachQualitysDelay)
         for (int ch = 0; ch < 2; ++ch)
         {
             for (double hz : { 3000.0, 9000.0 })
-                EXPECT_NEAR (phaseDelay (out[(size_t) ch], at, hz, rate * (1 << c.quality)), c.delay, 0.02)
+                EXPECT_NEAR (velmor::test::phaseDelay (out[(size_t) ch], at, hz, rate, rate * (1 << c.quality), 64.0), c.delay, 0.02)
                     << "quality " << c.quality << " channel " << ch << " at " << hz << " Hz";
 
             for (int k = 0; k < at; ++k)

@@ -2,15 +2,14 @@
 // from one chain to another when "quality" changes.
 
 #include "BlockRunner.h"
+#include "tests/shared/PhaseDelay.h"
 
-#include "engine/DcBlocker.h"
 #include "engine/NumericHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 
 using namespace velmor;
 using namespace velmor::test;
@@ -19,31 +18,6 @@ namespace
 {
     constexpr double rate = 48000.0;
     constexpr int block = 512;
-    constexpr double pi = juce::MathConstants<double>::pi;
-
-    /** Response of the input DC blocker of a core running at coreRate, at host frequency hz. */
-    std::complex<double> dcBlockerResponse (double hz, double coreRate)
-    {
-        DcBlocker blocker;
-        blocker.prepare (coreRate);
-        const double w = 2.0 * pi * hz / coreRate;
-        const std::complex<double> z1 = std::polar (1.0, -w);
-        return (1.0 - z1) / (1.0 - (double) blocker.r * z1);
-    }
-
-    /** Phase delay in samples of y against an impulse at position at, with the DC blocker divided out. */
-    double phaseDelay (const std::vector<float>& y, int at, double hz, double coreRate, double near)
-    {
-        const double w = 2.0 * pi * hz / rate;
-        std::complex<double> sum = 0.0;
-        for (size_t k = 0; k < y.size(); ++k)
-            sum += (double) y[k] * std::polar (1.0, -w * (double) k);
-
-        const auto h = sum * std::polar (1.0, w * at) / dcBlockerResponse (hz, coreRate);
-        const double phase = -std::arg (h);
-        const double turns = std::round ((near * w - phase) / (2.0 * pi));
-        return (phase + 2.0 * pi * turns) / w;
-    }
 }
 
 // The filter runs at 1, 2, 4 or 8 times the host rate; whatever the chain, the reported latency is
@@ -68,8 +42,8 @@ TEST (Oversampling, ImpulseWithDryMixArrivesAtTheChainDelay)
         for (double hz : { 300.0, 1000.0, 4000.0, 9000.0 })
         {
             const double coreRate = rate * (1 << c.quality);
-            EXPECT_NEAR (phaseDelay (out.left, at, hz, coreRate, 64.0), c.delay, 0.01) << "quality " << c.quality << " at " << hz;
-            EXPECT_NEAR (phaseDelay (out.right, at, hz, coreRate, 64.0), c.delay, 0.01) << "quality " << c.quality << " at " << hz;
+            EXPECT_NEAR (phaseDelay (out.left, at, hz, rate, coreRate, 64.0), c.delay, 0.01) << "quality " << c.quality << " at " << hz;
+            EXPECT_NEAR (phaseDelay (out.right, at, hz, rate, coreRate, 64.0), c.delay, 0.01) << "quality " << c.quality << " at " << hz;
         }
 
         // Nothing leaves before the impulse went in.
