@@ -1,0 +1,92 @@
+// Assembles the editor page and its resources into <outDir>:
+//   plugin-ui.html (inline style sheet, markup, inline script), js/vexapedia.js,
+//   js/sweep-scope.js, vexapedia/content.json and the five font files.
+// Output is byte-for-byte deterministic; a file is rewritten only when it changed.
+import * as esbuild from 'esbuild';
+import { readFile, writeFile, mkdir } from 'node:fs/promises';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { createRequire } from 'node:module';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const require = createRequire(import.meta.url);
+
+// Browsers the editor runs in: WebView2 (Chromium) and WebKitGTK.
+const TARGET = ['chrome109', 'safari16'];
+
+/** Route file -> font file inside its package (latin subset covers every glyph the panel uses). */
+export const FONTS = {
+  'fonts/Oswald-Variable.woff2': '@fontsource-variable/oswald/files/oswald-latin-wght-normal.woff2',
+  'fonts/BarlowCondensed-Light.woff2': '@fontsource/barlow-condensed/files/barlow-condensed-latin-300-normal.woff2',
+  'fonts/BarlowCondensed-Regular.woff2': '@fontsource/barlow-condensed/files/barlow-condensed-latin-400-normal.woff2',
+  'fonts/BarlowCondensed-Medium.woff2': '@fontsource/barlow-condensed/files/barlow-condensed-latin-500-normal.woff2',
+  'fonts/BarlowCondensed-SemiBold.woff2': '@fontsource/barlow-condensed/files/barlow-condensed-latin-600-normal.woff2',
+};
+
+async function bundle(entry, loader) {
+  const result = await esbuild.build({
+    entryPoints: [join(here, entry)],
+    bundle: true,
+    write: false,
+    minify: true,
+    legalComments: 'none',
+    charset: 'utf8',
+    target: TARGET,
+    logLevel: 'silent',
+    ...(loader === 'css' ? { external: ['/fonts/*'] } : { format: 'iife', platform: 'browser' }),
+  });
+  return result.outputFiles[0].text;
+}
+
+async function writeIfChanged(path, data) {
+  const bytes = typeof data === 'string' ? Buffer.from(data, 'utf8') : data;
+  try {
+    const old = await readFile(path);
+    if (old.equals(bytes)) return false;
+  } catch {
+    // not there yet
+  }
+  await mkdir(dirname(path), { recursive: true });
+  await writeFile(path, bytes);
+  return true;
+}
+
+export async function build(outDir) {
+  const { renderPage } = await import('./src/markup/page.js');
+  const [css, script, vexapedia, scope, content] = await Promise.all([
+    bundle('src/styles/index.css', 'css'),
+    bundle('src/main.js', 'js'),
+    bundle('src/vexapedia/index.js', 'js'),
+    bundle('src/sweep-scope/index.js', 'js'),
+    readFile(join(here, 'src/vexapedia/content.json'), 'utf8'),
+  ]);
+  JSON.parse(content); // a broken content document must fail the build, not the page
+  if (/<\/(script|style)/i.test(script + css)) throw new Error('inline code contains a closing tag');
+  const files = {
+    'plugin-ui.html': renderPage({ css, script }),
+    'js/vexapedia.js': vexapedia,
+    'js/sweep-scope.js': scope,
+    'vexapedia/content.json': content,
+  };
+  for (const [route, file] of Object.entries(FONTS)) files[route] = await readFile(require.resolve(file));
+  const written = [];
+  for (const [name, data] of Object.entries(files)) {
+    if (await writeIfChanged(join(outDir, name), data)) written.push(name);
+  }
+  return { files: Object.keys(files), written };
+}
+
+if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
+  const outDir = process.argv[2];
+  if (!outDir) {
+    console.error('usage: node build.mjs <outDir>');
+    process.exit(2);
+  }
+  build(resolve(outDir)).then(
+    ({ written }) => console.log(`ui: ${written.length ? `wrote ${written.join(', ')}` : 'up to date'}`),
+    (err) => {
+      console.error(`ui build failed: ${err && err.message ? err.message : err}`);
+      process.exit(1);
+    },
+  );
+}

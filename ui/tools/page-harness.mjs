@@ -1,0 +1,95 @@
+// Builds the page into a temporary folder, serves it under the editor's routes,
+// and opens it in Debian's Chromium with a recording stand-in for the native bridge.
+// Used by the browser tests and the screenshot tool.
+import http from 'node:http';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { chromium } from 'playwright-core';
+import { build } from '../build.mjs';
+
+export const VIEW = { width: 1100, height: 510 };
+
+/** The editor's resource routes: path -> [file under the build folder, MIME type]. */
+export const ROUTES = {
+  '/index.html': ['plugin-ui.html', 'text/html'],
+  '/fonts/Oswald-Variable.woff2': ['fonts/Oswald-Variable.woff2', 'font/woff2'],
+  '/fonts/BarlowCondensed-Light.woff2': ['fonts/BarlowCondensed-Light.woff2', 'font/woff2'],
+  '/fonts/BarlowCondensed-Regular.woff2': ['fonts/BarlowCondensed-Regular.woff2', 'font/woff2'],
+  '/fonts/BarlowCondensed-Medium.woff2': ['fonts/BarlowCondensed-Medium.woff2', 'font/woff2'],
+  '/fonts/BarlowCondensed-SemiBold.woff2': ['fonts/BarlowCondensed-SemiBold.woff2', 'font/woff2'],
+  '/js/vexapedia.js': ['js/vexapedia.js', 'application/javascript'],
+  '/vexapedia/content.json': ['vexapedia/content.json', 'application/json'],
+  '/js/sweep-scope.js': ['js/sweep-scope.js', 'application/javascript'],
+};
+
+function serve(dir) {
+  const misses = [];
+  const server = http.createServer(async (req, res) => {
+    let path = req.url;
+    if (path === '' || path === '/') path = '/index.html';
+    const route = ROUTES[path];
+    if (!route) {
+      misses.push(path);
+      res.writeHead(404).end();
+      return;
+    }
+    const body = await readFile(join(dir, route[0]));
+    res.writeHead(200, { 'content-type': route[1] }).end(body);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({ server, misses, url: `http://127.0.0.1:${server.address().port}/` })));
+}
+
+/** Stand-in for the native bridge: records every event in window.__events. */
+function fakeBackend() {
+  window.__events = [];
+  window.__JUCE__ = {
+    backend: {
+      emitEvent(name, payload) {
+        window.__events.push({ name, payload: JSON.parse(JSON.stringify(payload)), t: performance.now() });
+      },
+    },
+  };
+}
+
+/**
+ * Starts everything once per test file. `session.open()` gives a fresh page at
+ * 1100 x 510 that has finished start-up ("uiReady" sent).
+ */
+export async function startSession() {
+  const dir = await mkdtemp(join(tmpdir(), 'velmor-ui-'));
+  await build(join(dir, 'out'));
+  const { server, misses, url } = await serve(join(dir, 'out'));
+  // A fresh profile folder per session, so nothing carries over between runs.
+  const context = await chromium.launchPersistentContext(join(dir, 'profile'), {
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+    viewport: VIEW,
+    deviceScaleFactor: 1,
+  });
+  const errors = [];
+  return {
+    url,
+    misses,
+    errors,
+    async open({ backend = true } = {}) {
+      const page = await context.newPage();
+      page.on('pageerror', (e) => errors.push(String(e)));
+      if (backend) await page.addInitScript(fakeBackend);
+      await page.goto(url);
+      await page.evaluate(() => document.fonts.ready);
+      return page;
+    },
+    async close() {
+      await context.close();
+      await new Promise((r) => server.close(r));
+      await rm(dir, { recursive: true, force: true });
+    },
+  };
+}
+
+/** Events recorded by the fake bridge since the last call (and clears them). */
+export async function takeEvents(page) {
+  return page.evaluate(() => window.__events.splice(0).map(({ name, payload }) => ({ name, ...payload })));
+}
