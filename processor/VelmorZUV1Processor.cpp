@@ -1,5 +1,7 @@
 #include "processor/VelmorZUV1Processor.h"
 
+#include "editor/VelmorZUV1Editor.h"
+
 #include "processor/ParameterIDs.h"
 #include "processor/ParameterLayout.h"
 #include "processor/PluginState.h"
@@ -78,8 +80,7 @@ double VelmorZUV1Processor::getTailLengthSeconds() const
 
 juce::AudioProcessorEditor* VelmorZUV1Processor::createEditor()
 {
-    // The web editor replaces this generic panel when the editor work lands.
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new VelmorZUV1Editor (*this);
 }
 
 void VelmorZUV1Processor::getStateInformation (juce::MemoryBlock& destData)

@@ -16,7 +16,7 @@ packages=(
   libxext-dev libxinerama-dev libxrandr-dev libxrender-dev libglu1-mesa-dev mesa-common-dev
   zlib1g-dev libpng-dev libjpeg-dev libflac-dev libvorbis-dev libogg-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-  xvfb xauth chromium nodejs npm debian-archive-keyring
+  xvfb xauth chromium nodejs npm debian-archive-keyring patch libxtst-dev
 )
 
 missing=()
@@ -80,6 +80,15 @@ SRC
   touch "$juce_dir/.complete"
   echo "setup: JUCE 8.0.6 unpacked"
 fi
+
+# ---- our fixes on top of the framework source (each patch explains itself in its header) ----
+for fix in "$here"/tools/patches/*.patch; do
+  [ -e "$fix" ] || continue
+  if ! patch -d "$juce_dir" -p1 -R -s -f --dry-run < "$fix" >/dev/null 2>&1; then
+    patch -d "$juce_dir" -p1 -s -f -N < "$fix"
+    echo "setup: applied $(basename "$fix")"
+  fi
+done
 
 # ---- front-end tooling (pinned by the lock file) ----
 if [ -f "$here/ui/package.json" ]; then

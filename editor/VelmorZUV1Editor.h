@@ -1,0 +1,56 @@
+#pragma once
+
+#include "editor/PageBridge.h"
+#include "editor/PageSink.h"
+#include "editor/StateFeed.h"
+#include "editor/VelmorWebBrowser.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class VelmorZUV1Processor;
+
+/** The plug-in window: a fixed-size native shell around the web page that is the panel.
+    The web view is made only once the editor is on screen; a 33 ms timer keeps the page in
+    step with the processor. */
+class VelmorZUV1Editor : public juce::AudioProcessorEditor,
+                         private juce::Timer,
+                         private velmor::PageSink
+{
+public:
+    static constexpr int width = 1100;
+    static constexpr int height = 510;
+
+    explicit VelmorZUV1Editor (VelmorZUV1Processor& processor);
+    ~VelmorZUV1Editor() override;
+
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    /** The web view, or nullptr before it was made or when the browser engine is missing. */
+    velmor::VelmorWebBrowser* getBrowser() const noexcept { return browser.get(); }
+    bool hasStartedNavigation() const noexcept { return navigationStarted; }
+    velmor::PageBridge& getBridge() noexcept { return bridge; }
+
+    /** Runs a script on the page and hands its result back; for the test host. */
+    void evaluateOnPage (const juce::String& script,
+                         juce::WebBrowserComponent::EvaluationCallback callback);
+
+private:
+    void timerCallback() override;
+    void evaluateOnPage (const juce::String& script) override;
+
+    void createBrowserIfNeeded();
+    void createBrowser();
+
+    VelmorZUV1Processor& processor;
+    bool navigationStarted = false;
+    bool browserCreationAttempted = false;
+    std::set<juce::String> activeGestures;
+    velmor::StateFeed feed;
+    velmor::PageBridge bridge;
+    std::unique_ptr<velmor::VelmorWebBrowser> browser;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmorZUV1Editor)
+};

@@ -1,0 +1,151 @@
+// The built plug-in's editor, opened by JUCE's VST3 host in a real window, with the real page in
+// the real browser engine; page state is read back by running scripts on the page.
+
+#include "host/EditorSession.h"
+#include "host/PluginHost.h"
+
+#include <gtest/gtest.h>
+
+using namespace velmor::host;
+
+namespace
+{
+    struct GestureCounter : juce::AudioProcessorParameter::Listener
+    {
+        int begins = 0, ends = 0;
+        void parameterValueChanged (int, float) override {}
+        void parameterGestureChanged (int, bool starting) override { ++(starting ? begins : ends); }
+    };
+
+    struct OpenEditor : ::testing::Test
+    {
+        std::unique_ptr<juce::AudioPluginInstance> plugin;
+        std::unique_ptr<EditorSession> session;
+
+        void SetUp() override
+        {
+            auto loaded = loadPlugin (defaultPluginBundle(), 48000.0, 512);
+            ASSERT_TRUE (loaded) << loaded.error;
+            plugin = std::move (loaded.instance);
+        }
+
+        void open()
+        {
+            session = std::make_unique<EditorSession> (*plugin);
+            ASSERT_NE (session->getEditor(), nullptr);
+            ASSERT_TRUE (session->waitFor ("typeof VelmorParams !== 'undefined'")) << "the page never built its model";
+        }
+
+        void TearDown() override
+        {
+            session.reset();
+            plugin.reset();
+        }
+
+        juce::AudioProcessorParameter& parameter (const char* id) { return *findParameter (*plugin, id); }
+
+        /** Sets a host parameter in its own units through its text conversion, as automation would. */
+        void setPlain (const char* id, double value)
+        {
+            auto& p = parameter (id);
+            if (p.isDiscrete() || p.isBoolean())
+                p.setValueNotifyingHost ((float) value / (float) juce::jmax (1, p.getNumSteps() - 1));
+            else
+                p.setValueNotifyingHost (p.getValueForText (juce::String (value, 6)));
+        }
+
+        double plain (const char* id)
+        {
+            auto& p = parameter (id);
+            return p.getText (p.getValue(), 64).getDoubleValue();
+        }
+
+        void emit (const juce::String& event, const juce::String& payloadJson)
+        {
+            ASSERT_TRUE (session->evaluate ("window.__JUCE__.backend.emitEvent('" + event + "', " + payloadJson + "), true").has_value());
+        }
+
+        bool eventually (std::function<bool()> condition, int timeoutMs = 5000)
+        {
+            const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+            while (! condition())
+            {
+                if (juce::Time::getMillisecondCounter() > deadline)
+                    return false;
+                pumpMessages (20);
+            }
+            return true;
+        }
+    };
+}
+
+TEST_F (OpenEditor, ThePageHoldsEveryCurrentValueAndFollowsTheHost)
+{
+    setPlain ("range", 1234.0);
+    setPlain ("mode", 2.0);
+    open();
+
+    EXPECT_TRUE (session->waitFor ("Math.abs(VelmorParams.values.range - 1234) < 0.01 && VelmorParams.values.mode === 2", 5000))
+        << session->evaluate ("JSON.stringify(VelmorParams.values)").value_or ("no answer");
+    EXPECT_TRUE (session->waitFor ("VelmorParams.currentPreset === 'Classic Auto-Wah' && VelmorParams.factoryPresets.length === 41", 5000));
+
+    // Host automation reaches the page within a tick or two.
+    setPlain ("range", 2500.0);
+    EXPECT_TRUE (session->waitFor ("Math.abs(VelmorParams.values.range - 2500) < 0.01", 2000));
+
+    // The page's own documents are served: its title, and every font face loads from its route.
+    EXPECT_EQ (session->evaluate ("document.title"), juce::String ("\"VELMOR Devuru V/O\""));
+    session->evaluate ("[...document.fonts].forEach(f => f.load().catch(() => {})), true");
+    EXPECT_TRUE (session->waitFor ("document.fonts.size === 5 && [...document.fonts].every(f => f.status === 'loaded')", 5000))
+        << session->evaluate ("JSON.stringify([...document.fonts].map(f => f.family + ' ' + f.weight + ' ' + f.status))").value_or ("no answer");
+}
+
+TEST_F (OpenEditor, PageEventsReachTheProcessorAsOneHostGesturePerEdit)
+{
+    open();
+    GestureCounter gestures;
+    parameter ("range").addListener (&gestures);
+
+    emit ("beginGesture", "{paramId: 'range'}");
+    for (auto v : { 1500, 1800, 2100 })
+        emit ("setParameter", "{paramId: 'range', value: " + juce::String (v) + "}");
+    emit ("endGesture", "{paramId: 'range'}");
+
+    EXPECT_TRUE (eventually ([&] { return std::abs (plain ("range") - 2100.0) < 0.5; })) << plain ("range");
+    EXPECT_TRUE (eventually ([&] { return gestures.ends == 1; }));
+    EXPECT_EQ (gestures.begins, 1);
+
+    // A preset step from the page comes back as the new current name.
+    emit ("loadPreset", "{action: 'next'}");
+    EXPECT_TRUE (session->waitFor ("VelmorParams.currentPreset !== 'Classic Auto-Wah' && VelmorParams.currentPreset !== ''", 3000))
+        << session->evaluate ("VelmorParams.currentPreset").value_or ("no answer");
+
+    parameter ("range").removeListener (&gestures);
+}
+
+TEST_F (OpenEditor, AnEditTheClosingPageLeftOpenIsEndedOnTheHost)
+{
+    open();
+    GestureCounter gestures;
+    parameter ("mix").addListener (&gestures);
+
+    emit ("beginGesture", "{paramId: 'mix'}");
+    EXPECT_TRUE (eventually ([&] { return gestures.begins == 1; }));
+
+    session->close();
+    EXPECT_TRUE (eventually ([&] { return gestures.ends == 1; })) << "automation recording stays latched";
+
+    parameter ("mix").removeListener (&gestures);
+}
+
+TEST_F (OpenEditor, AReloadedPageIsGivenEveryValueAgain)
+{
+    setPlain ("depth", 3.0);
+    open();
+    ASSERT_TRUE (session->waitFor ("Math.abs(VelmorParams.values.depth - 3) < 0.001", 5000));
+
+    // The new page starts from its placeholders; nothing has changed natively since.
+    session->evaluate ("location.reload(), true");
+    pumpMessages (200);
+    EXPECT_TRUE (session->waitFor ("typeof VelmorParams !== 'undefined' && Math.abs(VelmorParams.values.depth - 3) < 0.001", 15000));
+}
