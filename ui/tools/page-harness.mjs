@@ -93,3 +93,26 @@ export async function startSession() {
 export async function takeEvents(page) {
   return page.evaluate(() => window.__events.splice(0).map(({ name, payload }) => ({ name, ...payload })));
 }
+
+/** Centre of an element in page coordinates. */
+export async function centreOf(page, selector) {
+  const box = await page.locator(selector).first().boundingBox();
+  if (!box) throw new Error(`${selector} is not rendered`);
+  return { x: Math.round(box.x + box.width / 2), y: Math.round(box.y + box.height / 2) };
+}
+
+/** Sets cache values as the editor would, then forgets the events that caused. */
+export async function feed(page, values) {
+  await page.evaluate((v) => window.VelmorParams.updateFromNative(v), values);
+  await takeEvents(page);
+}
+
+/** A readable summary of events: "begin range", "set range 500", "end range". */
+export function brief(events) {
+  return events.map((e) => {
+    if (e.name === 'beginGesture') return `begin ${e.paramId}`;
+    if (e.name === 'endGesture') return `end ${e.paramId}`;
+    if (e.name === 'setParameter') return `set ${e.paramId}`;
+    return e.action ? `${e.name} ${e.action}` : e.name;
+  });
+}
