@@ -24,6 +24,7 @@ export class KnobController {
     this.startValue = 0;
     this._wheelGestureActive = false;
     this._wheelGestureTimer = null;
+    this._dragGestureOpen = false;
 
     element.addEventListener('pointerdown', (e) => this.onPointerDown(e));
     element.addEventListener('pointermove', (e) => this.onPointerMove(e));
@@ -67,14 +68,20 @@ export class KnobController {
     this.lastY = e.clientY;
     this.accumulatedNorm = 0;
     this.startValue = this.currentNorm();
-    this.vp.beginGesture(this.paramId);
+    // The gesture opens with the first vertical move, so a plain click (or the two
+    // presses of a double-click that opens the value entry) records no empty edit.
+    this._dragGestureOpen = false;
     this.element.classList.add('dragging');
     const unit = this.unit();
     if (unit) unit.classList.add('active');
   }
 
   onPointerMove(e) {
-    if (!this.isDragging || e.pointerId !== this.activePointerId) return;
+    if (!this.isDragging || e.pointerId !== this.activePointerId || e.clientY === this.lastY) return;
+    if (!this._dragGestureOpen) {
+      this._dragGestureOpen = true;
+      this.vp.beginGesture(this.paramId);
+    }
     this.accumulatedNorm += (this.lastY - e.clientY) * DRAG_SENSITIVITY[fine(e)];
     this.lastY = e.clientY;
     this.setValue(normToValue(this.config, clamp01(this.startValue + this.accumulatedNorm)));
@@ -89,7 +96,8 @@ export class KnobController {
     this.activePointerId = null;
     if (!this.isDragging) return;
     this.isDragging = false;
-    this.vp.endGesture(this.paramId);
+    if (this._dragGestureOpen) this.vp.endGesture(this.paramId);
+    this._dragGestureOpen = false;
     this.element.classList.remove('dragging');
     const unit = this.unit();
     if (unit) unit.classList.remove('active');
