@@ -65,27 +65,25 @@ export function installContextMenu(vp, doc, win) {
     menu.style.top = '0px';
     menu.classList.add('open');
     menu.setAttribute('aria-hidden', 'false');
-    const r = menu.getBoundingClientRect();
-    const p = placeMenu(x, y, r.width, r.height, win.innerWidth, win.innerHeight);
+    // Layout size, not the box caught mid-way through the opening scale.
+    const p = placeMenu(x, y, menu.offsetWidth, menu.offsetHeight, win.innerWidth, win.innerHeight);
     menu.style.left = `${p.left}px`;
     menu.style.top = `${p.top}px`;
 
-    // Armed after the opening click has finished travelling.
-    armTimer = setTimeout(() => {
-      const onDown = (e) => { if (!menu.contains(e.target)) vp.closeContextMenu(); };
-      const onKey = (e) => {
-        if (e.key !== 'Escape') return;
-        e.preventDefault();
-        e.stopImmediatePropagation();
-        vp.closeContextMenu();
-      };
-      doc.addEventListener('mousedown', onDown, true);
-      doc.addEventListener('keydown', onKey, true);
-      detach = () => {
-        doc.removeEventListener('mousedown', onDown, true);
-        doc.removeEventListener('keydown', onKey, true);
-      };
-    }, 0);
+    const onKey = (e) => {
+      if (e.key !== 'Escape') return;
+      e.preventDefault();
+      e.stopImmediatePropagation();
+      vp.closeContextMenu();
+    };
+    const onDown = (e) => { if (!menu.contains(e.target)) vp.closeContextMenu(); };
+    doc.addEventListener('keydown', onKey, true);
+    detach = () => {
+      doc.removeEventListener('keydown', onKey, true);
+      doc.removeEventListener('mousedown', onDown, true);
+    };
+    // The outside-press listener waits until the opening click has finished travelling.
+    armTimer = setTimeout(() => doc.addEventListener('mousedown', onDown, true), 0);
   };
 
   /** Stores a parsed or default value the way the parameter's controls would. */

@@ -75,6 +75,7 @@ export async function startSession() {
     errors,
     async open({ backend = true } = {}) {
       const page = await context.newPage();
+      page.setDefaultTimeout(5000);
       page.on('pageerror', (e) => errors.push(String(e)));
       if (backend) await page.addInitScript(fakeBackend);
       await page.goto(url);

@@ -107,7 +107,7 @@ test('Tab order: header chips, knobs in rack order with the checked mode, power,
 
 test('context menu: items, placement inside the view, reset and paste as one gesture, nothing on the chassis', async () => {
   await page.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin: session.url });
-  await page.mouse.click(560, 480, { button: 'right' }); // chassis background
+  await page.mouse.click(316, 300, { button: 'right' }); // bare chassis between two columns
   assert.equal(await page.getAttribute('#contextMenu', 'aria-hidden'), 'true');
 
   await feed(page, { range: 1200, mix: 50 });
