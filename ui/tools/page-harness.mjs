@@ -117,3 +117,8 @@ export function brief(events) {
     return e.action ? `${e.name} ${e.action}` : e.name;
   });
 }
+
+/** Waits until every finite animation (dialog slide-ins, fades) has finished, so boxes hold still. */
+export async function settle(page) {
+  await page.waitForFunction(() => document.getAnimations().every((a) => a.playState !== 'running' || a.effect.getTiming().iterations === Infinity));
+}

@@ -1,6 +1,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startSession, takeEvents, feed, brief, centreOf } from '../../tools/page-harness.mjs';
+import { startSession, takeEvents, feed, brief, settle } from '../../tools/page-harness.mjs';
 
 let session;
 let page;
@@ -85,6 +85,7 @@ test('list dialogs: reopening within the closing delay keeps it open; backdrop c
   assert.equal(await openId(), 'quality-modal');
   assert.equal(await isHidden('quality-modal'), false);
   assert.equal(await page.textContent('#qualityLabel'), 'High');
+  await settle(page);
   const box = await page.locator('#quality-modal .select-modal-dialog').boundingBox();
   await page.mouse.click(box.x + box.width / 2, box.y + box.height - 6); // inside the box, below the options
   await page.mouse.click(box.x + box.width / 2, box.y + 8);
@@ -160,6 +161,7 @@ test('cabinet dialog: cards, radios and sub-strip states follow the cache and co
 test('cabinet sliders: skewed rate, gesture per drag or key run, no thumb jump while held', async () => {
   await feed(page, { cabinet: 1, cabinet2mic: 1, cabinetRate: 6.8, cabinetMicSpacing: 180 });
   await page.click('#cabinetBtn');
+  await settle(page);
   const ratePos = await page.$eval('#cabinetRateSlider', (s) => Number(s.value));
   assert.ok(Math.abs(ratePos - 0.86) < 0.01, `6.8 Hz sits near 0.86: ${ratePos}`);
   assert.equal(await page.textContent('#cabinetRateValue'), '6.80 Hz');
