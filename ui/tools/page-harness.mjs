@@ -56,10 +56,25 @@ function fakeBackend() {
  * Starts everything once per test file. `session.open()` gives a fresh page at
  * 1100 x 510 that has finished start-up ("uiReady" sent).
  */
-export async function startSession() {
+/** Builds into a temporary folder and serves it; `close()` stops and removes everything. */
+export async function serveBuild() {
   const dir = await mkdtemp(join(tmpdir(), 'velmor-ui-'));
   await build(join(dir, 'out'));
   const { server, misses, url } = await serve(join(dir, 'out'));
+  return {
+    dir,
+    url,
+    misses,
+    async close() {
+      await new Promise((r) => server.close(r));
+      await rm(dir, { recursive: true, force: true });
+    },
+  };
+}
+
+export async function startSession() {
+  const served = await serveBuild();
+  const { dir, misses, url } = served;
   // A fresh profile folder per session, so nothing carries over between runs.
   const context = await chromium.launchPersistentContext(join(dir, 'profile'), {
     executablePath: '/usr/bin/chromium',
@@ -84,13 +99,14 @@ export async function startSession() {
     },
     async close() {
       await context.close();
-      await new Promise((r) => server.close(r));
-      await rm(dir, { recursive: true, force: true });
+      await served.close();
     },
   };
 }
 
 /** Events recorded by the fake bridge since the last call (and clears them). */
+export { fakeBackend };
+
 export async function takeEvents(page) {
   return page.evaluate(() => window.__events.splice(0).map(({ name, payload }) => ({ name, ...payload })));
 }
