@@ -1,19 +1,23 @@
 // Document-wide keys. Focused controls handle their own keys first and stop them;
-// text fields and sliders keep theirs.
+// text fields and sliders keep theirs, except Escape closing the dialog around them.
 
 /** What a key press does at document level, or null. Pure, for the tests. */
 export function shortcutFor(e, state) {
   const tag = e.target && e.target.tagName;
-  if (e.defaultPrevented || tag === 'INPUT' || tag === 'TEXTAREA') return null;
-  if ((e.metaKey || e.ctrlKey) && !e.altKey && String(e.key).toLowerCase() === 's') return 'save';
+  const inField = tag === 'INPUT' || tag === 'TEXTAREA';
+  if (e.defaultPrevented) return null;
   if (e.key === 'Escape') {
     if (state.vexapediaOpen) return null; // the encyclopedia closes itself, and nothing else
-    if (state.valueEntryOpen) return 'cancelEntry';
+    if (state.valueEntryOpen) return inField ? null : 'cancelEntry';
+    // An open select dialog closes from anywhere inside it, its sliders included.
     if (state.selectOpen) return 'closeSelect';
+    if (inField) return null;
     if (state.saveOpen) return 'closeSave';
     if (state.browserOpen) return 'closeBrowser';
     return 'blur';
   }
+  if (inField) return null;
+  if ((e.metaKey || e.ctrlKey) && !e.altKey && String(e.key).toLowerCase() === 's') return 'save';
   if (e.metaKey || e.ctrlKey || e.altKey) return null;
   if (e.key === ' ' || e.code === 'Space') return state.knobFocused ? null : 'power';
   if (e.key === 'ArrowLeft') return 'prev';

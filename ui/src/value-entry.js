@@ -24,6 +24,8 @@ export function installValueEntry(vp, doc) {
     if (vp._valueInputAbort) vp._valueInputAbort();
 
     let settled = false; // committed or cancelled
+    // Focus goes back where it was, so a dialog underneath keeps its focus trap.
+    const returnTo = doc.activeElement && doc.activeElement !== doc.body ? doc.activeElement : null;
     let closed = false;
     let flashTimer = null;
 
@@ -38,7 +40,10 @@ export function installValueEntry(vp, doc) {
       modal.setAttribute('aria-hidden', 'true');
       field.removeEventListener('keydown', onKey);
       modal.removeEventListener('mousedown', onBackdrop);
-      if (doc.activeElement === field) field.blur();
+      if (doc.activeElement === field) {
+        if (returnTo && returnTo.isConnected && returnTo.getClientRects().length) returnTo.focus({ preventScroll: true });
+        else field.blur();
+      }
       vp.endGesture(paramId);
       if (vp._valueInputAbort === close) vp._valueInputAbort = null;
     };

@@ -204,3 +204,34 @@ test('cabinet sliders: skewed rate, gesture per drag or key run, no thumb jump w
   assert.equal(await page.textContent('#cabinetRateValue'), '10.0 Hz');
   await closeAll();
 });
+
+test('focus trap: Tab wraps inside an open dialog; Escape closes only the topmost layer', async () => {
+  await feed(page, { filterType: 0, cabinet: 1, cabinet2mic: 1 });
+  await page.click('#filterTypeBtn');
+  await page.waitForFunction(() => document.activeElement.classList.contains('select-modal-option'));
+  const where = () => page.evaluate(() => {
+    const a = document.activeElement;
+    return a.closest('#filterType-modal') ? (a.className.split(' ')[0]) : `outside:${a.id || a.tagName}`;
+  });
+  // Focusable in order: close button, the subtitle's wiki link, the selected option.
+  await page.keyboard.press('Tab');
+  assert.equal(await where(), 'select-modal-close', 'Tab on the last wraps to the first');
+  await page.keyboard.press('Shift+Tab');
+  assert.equal(await where(), 'select-modal-option', 'Shift+Tab on the first wraps to the last');
+  await page.keyboard.press('Shift+Tab');
+  assert.equal(await where(), 'wiki-link');
+  await page.keyboard.press('Escape');
+  assert.equal(await isHidden('filterType-modal'), true);
+
+  await page.click('#cabinetBtn');
+  await settle(page);
+  await page.dblclick('#cabinetRateSlider');
+  await page.waitForFunction(() => document.activeElement.id === 'valueInputField');
+  await page.keyboard.press('Escape');
+  assert.equal(await page.$eval('#valueInputModal', (m) => m.classList.contains('open')), false);
+  assert.equal(await isHidden('cabinet-modal'), false, 'the dialog under the entry stays open');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'cabinetRateSlider', 'focus returns to the slider');
+  await page.keyboard.press('Escape');
+  assert.equal(await isHidden('cabinet-modal'), true);
+  await takeEvents(page);
+});

@@ -57,7 +57,10 @@ test('document shortcuts: precedence', () => {
     [key('Escape'), idle, 'blur'], [key('Escape'), { ...idle, selectOpen: true, valueEntryOpen: true }, 'cancelEntry'],
     [key('Escape'), { ...idle, selectOpen: true }, 'closeSelect'], [key('Escape'), { ...idle, selectOpen: true, vexapediaOpen: true }, null],
     [key('Escape'), { ...idle, saveOpen: true, browserOpen: true }, 'closeSave'], [key('Escape'), { ...idle, browserOpen: true }, 'closeBrowser'],
-    [key('ArrowRight', { target: { tagName: 'INPUT' } }), idle, null], [key('ArrowRight', { defaultPrevented: true }), idle, null],
+    [key('ArrowRight', { target: { tagName: 'INPUT' } }), idle, null], [key(' ', { target: { tagName: 'INPUT' } }), idle, null],
+    [key('Escape', { target: { tagName: 'INPUT' } }), { ...idle, selectOpen: true }, 'closeSelect'],
+    [key('Escape', { target: { tagName: 'INPUT' } }), { ...idle, selectOpen: true, valueEntryOpen: true }, null],
+    [key('Escape', { target: { tagName: 'INPUT' } }), { ...idle, saveOpen: true }, null], [key('ArrowRight', { defaultPrevented: true }), idle, null],
     [key('ArrowRight', { ctrlKey: true }), idle, null], [key('ArrowRight'), { ...idle, selectOpen: true }, 'next'],
   ];
   for (const [e, state, action] of cases) assert.equal(shortcutFor(e, state), action, JSON.stringify([e.key, state]));
