@@ -128,9 +128,6 @@ export function installCabinetDialog(vp, doc) {
         requestAnimationFrame(() => { const subtle = modal.querySelector('[data-cabinet-mode="1"]'); if (subtle) subtle.focus(); });
       });
     }
-    for (const card of [direct, rot]) {
-      if (card) card.addEventListener('contextmenu', (e) => { e.preventDefault(); vp.openParamContextMenu('cabinet', e.clientX, e.clientY); });
-    }
     wireRadioGroup([...modal.querySelectorAll('[data-cabinet-mode]')], 'cabinetMode', vp._commitCabinetValue, 'cabinet');
     wireRadioGroup([...modal.querySelectorAll('[data-cabinet-mic]')], 'cabinetMic', vp._commitCabinet2micValue, 'cabinet2mic');
     CABINET_SLIDERS.forEach(wireSlider);
