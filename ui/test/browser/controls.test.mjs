@@ -156,6 +156,23 @@ test('context menu: items, placement inside the view, reset and paste as one ges
   await feed(page, { bypass: 0 });
 });
 
+test('context menu: a clipboard that is missing or refuses makes Copy and Paste do nothing, silently', async () => {
+  const p = await centreOf(page, '.knob[data-param="depth"]');
+  for (const stub of ['missing', 'refusing']) {
+    await page.evaluate((kind) => {
+      const refuse = () => Promise.reject(new DOMException('denied', 'NotAllowedError'));
+      Object.defineProperty(navigator, 'clipboard', { configurable: true, value: kind === 'missing' ? undefined : { readText: refuse, writeText: refuse } });
+    }, stub);
+    for (const item of ['Copy Value', 'Paste Value']) {
+      await page.mouse.click(p.x, p.y, { button: 'right' });
+      await page.click(`text=${item}`);
+      await page.waitForTimeout(50);
+    }
+  }
+  assert.deepEqual(await takeEvents(page), []);
+  assert.deepEqual(session.errors, []);
+});
+
 test('tooltips: appear after 500 ms above the control with name, value and range', async () => {
   await feed(page, { mode: 0, range: 500 });
   await page.mouse.move(10, 10);
