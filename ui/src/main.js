@@ -28,8 +28,11 @@ document.addEventListener('DOMContentLoaded', () => {
   installKnobs(vp, document);
   installControls(vp, document);
   vp._setupCabinetModal();
-  const vexaBtn = document.getElementById('vexapediaBtn');
-  if (vexaBtn) vexaBtn.addEventListener('click', () => vp._openVexapedia('home'));
+  // The preset browser and save dialog hang off these two chips once they exist.
+  const on = (id, fn) => { const el = document.getElementById(id); if (el) el.addEventListener('click', fn); };
+  on('vexapediaBtn', () => vp._openVexapedia('home'));
+  on('presetSelector', () => { if (typeof vp.showPresetModal === 'function') vp.showPresetModal(); });
+  on('savePresetBtn', () => { if (typeof vp.openSaveModal === 'function') vp.openSaveModal(); });
   for (const id of ['saveModal', 'valueInputModal', 'vexapedia-modal', ...Object.keys(vp._selectModalConfig), 'cabinet-modal']) {
     trapFocusIn(document.getElementById(id));
   }

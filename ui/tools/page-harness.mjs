@@ -72,7 +72,7 @@ export async function serveBuild() {
   };
 }
 
-export async function startSession() {
+export async function startSession({ scale = 1 } = {}) {
   const served = await serveBuild();
   const { dir, misses, url } = served;
   // A fresh profile folder per session, so nothing carries over between runs.
@@ -81,7 +81,7 @@ export async function startSession() {
     headless: true,
     args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
     viewport: VIEW,
-    deviceScaleFactor: 1,
+    deviceScaleFactor: scale,
   });
   const errors = [];
   return {
