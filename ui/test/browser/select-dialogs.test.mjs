@@ -235,3 +235,26 @@ test('focus trap: Tab wraps inside an open dialog; Escape closes only the topmos
   assert.equal(await isHidden('cabinet-modal'), true);
   await takeEvents(page);
 });
+
+test('every dialog commit: one gesture with the picked index, chip redrawn', async () => {
+  const cases = [
+    ['filterTypeBtn', 'filterType-modal .select-modal-option[data-value="4"]', 'filterType', 4, '#filterTypeLabel', 'Peak'],
+    ['lfoWaveformBtn', 'lfoWaveform-modal .select-modal-option[data-value="2"]', 'lfoWaveform', 2, '#lfoWaveformLabel', 'Sqr'],
+    ['tempoSyncBtn', 'tempoSync-modal .select-modal-option[data-value="6"]', 'tempoSync', 6, '#syncLabel', '1/8'],
+    ['qualityBtn', 'quality-modal .select-modal-option[data-value="1"]', 'quality', 1, '#qualityLabel', 'Eco'],
+    ['otaBtn', 'otaModel-modal .select-modal-option[data-value="1"]', 'otaModel', 1, '#otaLabel', 'Smooth'],
+    ['cabinetBtn', 'cabinetCardRotating', 'cabinet', 2, '#cabinetLabel', 'Rot.F'], // already rotating: keeps Full
+    ['cabinetBtn', 'cabinetCardDirect', 'cabinet', 0, '#cabinetLabel', 'Direct'],
+  ];
+  for (const [chip, target, param, value, label, text] of cases) {
+    await feed(page, { mode: 0, filterType: 0, lfoWaveform: 0, tempoSync: 0, quality: 2, otaModel: 0, cabinet: 2 });
+    await page.click(`#${chip}`);
+    await settle(page);
+    await page.click(`#${target}`);
+    const events = await takeEvents(page);
+    assert.deepEqual(brief(events), [`begin ${param}`, `set ${param}`, `end ${param}`], target);
+    assert.equal(events[1].value, value, target);
+    assert.equal(await page.textContent(label), text, target);
+    await closeAll();
+  }
+});
