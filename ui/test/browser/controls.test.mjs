@@ -182,10 +182,21 @@ test('tooltips: appear after 500 ms above the control with name, value and range
     return { visible: t.classList.contains('visible'), lines: [...t.children].map((c) => c.textContent), bottom: r.bottom, arrow: t.dataset.arrow };
   });
   const sh = await centreOf(page, '.mode-btn[data-mode="1"]');
+  // The delay is timed inside the page, from the pointer's arrival to the tooltip showing.
+  const shown = page.evaluate(() => new Promise((resolve) => {
+    const btn = document.querySelector('.mode-btn[data-mode="1"]');
+    const tipEl = document.querySelector('.velmor-tooltip');
+    let t0 = 0;
+    btn.addEventListener('pointerenter', () => { t0 = performance.now(); }, { once: true });
+    new MutationObserver((_, obs) => {
+      if (!tipEl.classList.contains('visible')) return;
+      obs.disconnect();
+      resolve(performance.now() - t0);
+    }).observe(tipEl, { attributes: true, attributeFilter: ['class'] });
+  }));
   await page.mouse.move(sh.x, sh.y);
-  await page.waitForTimeout(250);
-  assert.equal((await tip()).visible, false, 'not before 500 ms');
-  await page.waitForTimeout(450);
+  const delay = await shown;
+  assert.ok(delay >= 495, `shown after ${delay} ms`);
   let t = await tip();
   assert.deepEqual(t.lines, ['Mode', 'Sample/Hold', '3 modes']);
   const top = (await page.locator('.mode-btn[data-mode="1"]').boundingBox()).y;

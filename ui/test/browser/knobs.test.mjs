@@ -100,7 +100,7 @@ test('knob wheel: a burst of fifteen notches is one gesture; steps by modifier',
       await new Promise((r) => setTimeout(r, 10));
     }
   });
-  await page.waitForTimeout(250);
+  await page.waitForFunction(() => window.__events.some((e) => e.name === 'endGesture'));
   const events = await takeEvents(page);
   const names = brief(events);
   assert.equal(names.length, 17, names.join());

@@ -57,14 +57,24 @@ test('list dialogs: keys move the focus without committing; Enter and Space comm
   await page.keyboard.press('End');
   await page.keyboard.press('ArrowDown');
   assert.deepEqual(await takeEvents(page), [], 'moving commits nothing');
-  await page.keyboard.press('Enter');
+  // The closing delay is timed inside the page, from the commit to the dialog hiding.
+  const closing = await page.evaluate(() => new Promise((resolve) => {
+    const modal = document.getElementById('tempoSync-modal');
+    const t0 = performance.now();
+    document.activeElement.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true }));
+    const shownAfterCommit = !modal.classList.contains('hidden');
+    new MutationObserver((_, obs) => {
+      if (!modal.classList.contains('hidden')) return;
+      obs.disconnect();
+      resolve({ shownAfterCommit, ms: performance.now() - t0 });
+    }).observe(modal, { attributes: true, attributeFilter: ['class'] });
+  }));
+  assert.equal(closing.shownAfterCommit, true, 'the new selection shows before the dialog goes');
+  assert.ok(closing.ms >= 125, `closed after ${closing.ms} ms`);
   let events = await takeEvents(page);
   assert.deepEqual(brief(events), ['begin tempoSync', 'set tempoSync', 'end tempoSync']);
   assert.equal(events[1].value, 0);
   assert.equal(await page.textContent('#syncLabel'), 'Free');
-  assert.equal(await isHidden('tempoSync-modal'), false, 'still shown right after the commit');
-  await page.waitForTimeout(200);
-  assert.equal(await isHidden('tempoSync-modal'), true);
 
   await page.click('#filterTypeBtn');
   await page.waitForFunction(() => document.activeElement.classList.contains('select-modal-option'));

@@ -89,14 +89,24 @@ test('value entry: Enter on the untouched prefill never moves the value', async 
 test('value entry: an out-of-range entry is clamped, shown amber for 300 ms, then closes', async () => {
   await feed(page, { range: 500 });
   await openEntry('range');
-  await page.fill('#valueInputField', '5000');
-  await page.keyboard.press('Enter');
-  const during = await entryState();
-  assert.deepEqual([during.open, during.field, during.clamped], [true, '3000', true]);
-  await page.keyboard.press('Enter'); // a second Enter in the same entry does nothing
-  await page.waitForTimeout(150);
-  assert.equal((await entryState()).open, true);
-  await ensureClosed();
+  // Timed inside the page, so a busy machine cannot blur the 300 ms.
+  const flash = await page.evaluate(() => new Promise((resolve) => {
+    const modal = document.getElementById('valueInputModal');
+    const field = document.getElementById('valueInputField');
+    const enter = () => field.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true }));
+    field.value = '5000';
+    const t0 = performance.now();
+    enter();
+    const during = { open: modal.classList.contains('open'), field: field.value, clamped: field.classList.contains('value-input-clamped'), disabled: field.disabled };
+    enter(); // a second Enter in the same entry does nothing
+    new MutationObserver((_, obs) => {
+      if (modal.classList.contains('open')) return;
+      obs.disconnect();
+      resolve({ during, ms: performance.now() - t0 });
+    }).observe(modal, { attributes: true, attributeFilter: ['class'] });
+  }));
+  assert.deepEqual(flash.during, { open: true, field: '3000', clamped: true, disabled: true });
+  assert.ok(flash.ms >= 295, `amber for ${flash.ms} ms`);
   const events = await takeEvents(page);
   assert.deepEqual(brief(events), ['begin range', 'set range', 'end range']);
   assert.equal(events[1].value, 3000);
