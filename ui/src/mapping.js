@@ -21,6 +21,9 @@ export function valueToNorm(cfg, value) {
 export function normToValue(cfg, norm) {
   const c = configOr(cfg);
   const n = clamp01(Number(norm) || 0);
+  // The ends are exact: exp(log(max)) would land a hair below the maximum.
+  if (n === 0) return c.min;
+  if (n === 1) return c.max;
   const v = c.log
     ? Math.exp(Math.log(c.min) + n * (Math.log(c.max) - Math.log(c.min)))
     : c.min + n * (c.max - c.min);

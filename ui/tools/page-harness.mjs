@@ -56,17 +56,32 @@ function fakeBackend() {
  * Starts everything once per test file. `session.open()` gives a fresh page at
  * 1100 x 510 that has finished start-up ("uiReady" sent).
  */
-export async function startSession() {
+/** Builds into a temporary folder and serves it; `close()` stops and removes everything. */
+export async function serveBuild() {
   const dir = await mkdtemp(join(tmpdir(), 'velmor-ui-'));
   await build(join(dir, 'out'));
   const { server, misses, url } = await serve(join(dir, 'out'));
+  return {
+    dir,
+    url,
+    misses,
+    async close() {
+      await new Promise((r) => server.close(r));
+      await rm(dir, { recursive: true, force: true });
+    },
+  };
+}
+
+export async function startSession({ scale = 1 } = {}) {
+  const served = await serveBuild();
+  const { dir, misses, url } = served;
   // A fresh profile folder per session, so nothing carries over between runs.
   const context = await chromium.launchPersistentContext(join(dir, 'profile'), {
     executablePath: '/usr/bin/chromium',
     headless: true,
     args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
     viewport: VIEW,
-    deviceScaleFactor: 1,
+    deviceScaleFactor: scale,
   });
   const errors = [];
   return {
@@ -75,6 +90,7 @@ export async function startSession() {
     errors,
     async open({ backend = true } = {}) {
       const page = await context.newPage();
+      page.setDefaultTimeout(5000);
       page.on('pageerror', (e) => errors.push(String(e)));
       if (backend) await page.addInitScript(fakeBackend);
       await page.goto(url);
@@ -83,13 +99,42 @@ export async function startSession() {
     },
     async close() {
       await context.close();
-      await new Promise((r) => server.close(r));
-      await rm(dir, { recursive: true, force: true });
+      await served.close();
     },
   };
 }
 
 /** Events recorded by the fake bridge since the last call (and clears them). */
+export { fakeBackend };
+
 export async function takeEvents(page) {
   return page.evaluate(() => window.__events.splice(0).map(({ name, payload }) => ({ name, ...payload })));
+}
+
+/** Centre of an element in page coordinates. */
+export async function centreOf(page, selector) {
+  const box = await page.locator(selector).first().boundingBox();
+  if (!box) throw new Error(`${selector} is not rendered`);
+  return { x: Math.round(box.x + box.width / 2), y: Math.round(box.y + box.height / 2) };
+}
+
+/** Sets cache values as the editor would, then forgets the events that caused. */
+export async function feed(page, values) {
+  await page.evaluate((v) => window.VelmorParams.updateFromNative(v), values);
+  await takeEvents(page);
+}
+
+/** A readable summary of events: "begin range", "set range 500", "end range". */
+export function brief(events) {
+  return events.map((e) => {
+    if (e.name === 'beginGesture') return `begin ${e.paramId}`;
+    if (e.name === 'endGesture') return `end ${e.paramId}`;
+    if (e.name === 'setParameter') return `set ${e.paramId}`;
+    return e.action ? `${e.name} ${e.action}` : e.name;
+  });
+}
+
+/** Waits until every finite animation (dialog slide-ins, fades) has finished, so boxes hold still. */
+export async function settle(page) {
+  await page.waitForFunction(() => document.getAnimations().every((a) => a.playState !== 'running' || a.effect.getTiming().iterations === Infinity));
 }

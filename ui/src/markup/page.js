@@ -64,7 +64,7 @@ const dialogShell = (id, title, subtitle, body, extra = '') => `<div class="sele
 
 const CARDS = [
   { id: 'cabinetCardDirect', value: 0, name: 'Direct', art: DIRECT_ART, tagline: 'No cabinet \u2014 signal passes straight through to the recording bus', aria: 'Direct \u2014 no cabinet, signal goes straight to the recording bus', tt: ['Cabinet', 'Direct', 'No cabinet \u2014 bit-identical to pedal'] },
-  { id: 'cabinetCardRotating', value: 1, name: 'Rotating', art: ROTATING_ART, tagline: 'Rotary cabinet \u2014 treble horn and bass rotor with Doppler, tremolo and dynamic low-pass', aria: 'Rotating \u2014 rotary speaker cabinet; choose its mode and mic count below', tt: ['Cabinet', 'Rotating', 'Rotary cabinet \u2014 Doppler / AM / dynamic LP'] },
+  { id: 'cabinetCardRotating', value: 1, name: 'Rotating', art: ROTATING_ART, tagline: 'Horn and bass rotor \u2014 Doppler, tremolo, dynamic low-pass', aria: 'Rotating \u2014 rotary speaker cabinet; choose its mode and mic count below', tt: ['Cabinet', 'Rotating', 'Rotary cabinet \u2014 Doppler / AM / dynamic LP'] },
 ];
 const RADIO_GROUPS = [
   { caption: 'Mode', id: 'cabinetModeLabel', attr: 'data-cabinet-mode', options: [[1, 'Subtle', 'Cabinet Mode', 'Bandpass + 35% AM, no Doppler'], [2, 'Full', 'Cabinet Mode', 'Bandpass + 65% AM + Doppler pitch wobble']] },
@@ -79,7 +79,7 @@ function cabinetDialog() {
     return `<div class="cabinet-slider-row"${s.row ? ` id="${s.row}"` : ''}><span class="cabinet-row-caption">${s.caption}</span><input type="range" class="cabinet-slider"${attrs({ id: s.slider, min: s.min, max: s.max, step: s.step, value: s.initial, 'data-param': s.param, 'aria-label': s.aria, 'aria-valuetext': text })}><span class="cabinet-slider-value" id="${s.readout}">${esc(text)}</span></div>`;
   }).join('');
   const body = `<div class="cabinet-modal-cards">${cards}</div><div class="cabinet-modal-substrip disabled" id="cabinetSubstrip"><div class="cabinet-radio-row">${groups}</div>${sliders}</div>`;
-  return dialogShell('cabinet-modal', 'Cabinet', 'Speaker [[stage|cabinet]] at the pedal output: Direct keeps the bare pedal voice, Rotating engages the modelled [[rotary cabinet|rotary-speaker-cabinet]].', body, ' cabinet-modal');
+  return dialogShell('cabinet-modal', 'Cabinet', 'Speaker [[stage|cabinet]] at the pedal output — Direct keeps the bare pedal, Rotating adds the [[rotary cabinet|rotary-speaker-cabinet]]', body, ' cabinet-modal');
 }
 
 const header = () => `<div class="chassis-corner-row"><div class="corner-brand"><span class="corner-brand-velmor">VELMOR</span></div>

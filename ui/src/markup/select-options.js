@@ -51,7 +51,7 @@ export const SELECT_DIALOGS = [
   },
   {
     id: 'otaModel-modal', param: 'otaModel', title: 'OTA Model', wide: true,
-    subtitle: 'How the [[CA3080 OTA|ota-model]] saturation in the filter is modelled',
+    subtitle: 'How the [[OTA|ota-model]] saturation in the filter is modelled',
     options: [
       { value: 0, code: 'Authentic', name: 'Per-integrator nonlinear ZDF', tags: ['Default', 'Hardware-faithful'], desc: 'Both transconductance stages saturate on their own inside the resonance loop, solved every sample. Richer at high resonance.' },
       { value: 1, code: 'Smooth', name: 'Single-stage saturation', tags: ['Mellow', 'Soft top'], desc: 'One saturation at the filter input and a linear resonance loop. Gentler at high Q, with a softer top end.' },

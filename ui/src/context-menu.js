@@ -1,0 +1,133 @@
+// The per-control context menu: reset, copy, paste, and the encyclopedia.
+import { getParamStrategy } from './strategies.js';
+
+const EDGE = 4;
+
+/** Menu position kept 4 px inside the viewport. */
+export function placeMenu(x, y, menuW, menuH, viewW, viewH) {
+  return {
+    left: Math.max(EDGE, Math.min(x, viewW - menuW - EDGE)),
+    top: Math.max(EDGE, Math.min(y, viewH - menuH - EDGE)),
+  };
+}
+
+export function installContextMenu(vp, doc, win) {
+  const menu = doc.getElementById('contextMenu');
+  let detach = null;
+  let armTimer = null;
+
+  vp.closeContextMenu = function () {
+    clearTimeout(armTimer);
+    if (detach) { detach(); detach = null; }
+    if (!menu) return;
+    menu.classList.remove('open');
+    menu.setAttribute('aria-hidden', 'true');
+  };
+
+  vp.isContextMenuOpen = () => !!menu && menu.classList.contains('open');
+
+  vp.openContextMenu = function (items, x, y) {
+    if (!menu) return;
+    vp.closeContextMenu();
+    vp.tooltipHide();
+    menu.textContent = '';
+    for (const item of items) {
+      if (item.divider) {
+        const d = doc.createElement('div');
+        d.className = 'velmor-context-menu-divider';
+        d.setAttribute('role', 'separator');
+        menu.appendChild(d);
+        continue;
+      }
+      const row = doc.createElement('div');
+      row.className = 'velmor-context-menu-item' + (item.disabled ? ' disabled' : '');
+      row.setAttribute('role', 'menuitem');
+      if (item.disabled) row.setAttribute('aria-disabled', 'true');
+      const label = doc.createElement('span');
+      label.textContent = item.label;
+      row.appendChild(label);
+      if (item.shortcut) {
+        const sc = doc.createElement('span');
+        sc.className = 'velmor-context-menu-shortcut';
+        sc.textContent = item.shortcut;
+        row.appendChild(sc);
+      }
+      if (!item.disabled && typeof item.action === 'function') {
+        row.addEventListener('click', (e) => {
+          e.stopPropagation();
+          vp.closeContextMenu();
+          item.action();
+        });
+      }
+      menu.appendChild(row);
+    }
+    menu.style.left = '0px';
+    menu.style.top = '0px';
+    menu.classList.add('open');
+    menu.setAttribute('aria-hidden', 'false');
+    // Layout size, not the box caught mid-way through the opening scale.
+    const p = placeMenu(x, y, menu.offsetWidth, menu.offsetHeight, win.innerWidth, win.innerHeight);
+    menu.style.left = `${p.left}px`;
+    menu.style.top = `${p.top}px`;
+
+    const onKey = (e) => {
+      if (e.key !== 'Escape') return;
+      e.preventDefault();
+      e.stopImmediatePropagation();
+      vp.closeContextMenu();
+    };
+    const onDown = (e) => { if (!menu.contains(e.target)) vp.closeContextMenu(); };
+    doc.addEventListener('keydown', onKey, true);
+    detach = () => {
+      doc.removeEventListener('keydown', onKey, true);
+      doc.removeEventListener('mousedown', onDown, true);
+    };
+    // The outside-press listener waits until the opening click has finished travelling.
+    armTimer = setTimeout(() => doc.addEventListener('mousedown', onDown, true), 0);
+  };
+
+  /** Stores a parsed or default value the way the parameter's controls would. */
+  vp._applyStrategyValue = function (paramId, strategy, value) {
+    if (strategy.kind === 'knob') { vp._applyKnobValue(paramId, value); return; }
+    if (strategy.kind === 'switchNoGesture') {
+      vp.setParameter(paramId, value > 0.5 ? 1 : 0);
+      vp._refreshCabinetModalState();
+      return;
+    }
+    vp._applyDiscreteValue(paramId, value, () => vp.redrawParam(paramId));
+  };
+
+  vp.openParamContextMenu = function (paramId, x, y) {
+    const strategy = getParamStrategy(paramId);
+    if (!strategy) return;
+    const text = strategy.format(vp.values[paramId], vp.values);
+    const clipboard = win.navigator && win.navigator.clipboard;
+    vp.openContextMenu([
+      { label: 'Reset to Default', shortcut: '\u2318 Click', action: () => vp._applyStrategyValue(paramId, strategy, strategy.default) },
+      {
+        label: 'Copy Value',
+        action: () => {
+          try {
+            Promise.resolve(clipboard.writeText(text)).catch(() => {});
+          } catch (e) { /* no clipboard: nothing to do */ }
+        },
+      },
+      {
+        label: 'Paste Value',
+        action: () => {
+          try {
+            Promise.resolve(clipboard.readText()).then((pasted) => {
+              const v = strategy.parse(pasted, vp.values);
+              if (v !== null && Number.isFinite(v)) vp._applyStrategyValue(paramId, strategy, v);
+            }).catch(() => {});
+          } catch (e) { /* no clipboard: nothing to do */ }
+        },
+      },
+      { divider: true },
+      { label: 'What is this?', action: () => vp._openVexapedia(paramId) },
+    ], x, y);
+  };
+
+  // Right-clicks that no control has taken show nothing at all.
+  doc.addEventListener('contextmenu', (e) => e.preventDefault());
+}

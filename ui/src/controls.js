@@ -1,0 +1,65 @@
+// The mode selector, the power button and the footer chips.
+import { MODE_BUTTONS, CHIPS } from './tables.js';
+
+const PANEL_ORDER = MODE_BUTTONS.map((b) => b.mode);
+
+/** The mode reached from `current` by a key in the radio group, in panel order; null for other keys. */
+export function modeForKey(key, current) {
+  const i = Math.max(0, PANEL_ORDER.indexOf(current));
+  const n = PANEL_ORDER.length;
+  switch (key) {
+    case 'ArrowRight':
+    case 'ArrowDown': return PANEL_ORDER[(i + 1) % n];
+    case 'ArrowLeft':
+    case 'ArrowUp': return PANEL_ORDER[(i + n - 1) % n];
+    case 'Home': return PANEL_ORDER[0];
+    case 'End': return PANEL_ORDER[n - 1];
+    default: return null;
+  }
+}
+
+export function installControls(vp, doc) {
+  const buttons = [...doc.querySelectorAll('.mode-btn')];
+  const buttonFor = (mode) => buttons.find((b) => Number(b.dataset.mode) === mode);
+  for (const btn of buttons) {
+    const mode = Number(btn.dataset.mode);
+    btn.addEventListener('click', () => vp.setMode(mode));
+    btn.addEventListener('keydown', (e) => {
+      if (e.key === 'Enter' || e.key === ' ') {
+        e.preventDefault();
+        e.stopPropagation();
+        vp.setMode(mode);
+        return;
+      }
+      const next = modeForKey(e.key, mode);
+      if (next === null) return;
+      e.preventDefault();
+      e.stopPropagation();
+      vp.setMode(next);
+      const target = buttonFor(next);
+      if (target) target.focus();
+    });
+    btn.addEventListener('contextmenu', (e) => { e.preventDefault(); vp.openParamContextMenu('mode', e.clientX, e.clientY); });
+  }
+
+  const power = doc.getElementById('bypassBtn');
+  if (power) {
+    power.addEventListener('click', () => vp.toggleBypass());
+    // The document's Space shortcut clicks it; the button's own activation keys would click twice.
+    power.addEventListener('keydown', (e) => { if (e.key === 'Enter') { e.preventDefault(); e.stopPropagation(); vp.toggleBypass(); } });
+    power.addEventListener('keyup', (e) => { if (e.key === ' ') e.preventDefault(); });
+    power.addEventListener('contextmenu', (e) => { e.preventDefault(); vp.openParamContextMenu('bypass', e.clientX, e.clientY); });
+  }
+
+  for (const chip of CHIPS) {
+    const btn = doc.getElementById(chip.button);
+    if (!btn) continue;
+    btn.addEventListener('click', () => {
+      // In Envelope mode the waveform has no effect, so its chip stays shut.
+      if (chip.param === 'lfoWaveform' && btn.classList.contains('mode-disabled')) return;
+      vp.openSelectModal(chip.modal);
+    });
+    btn.addEventListener('keyup', (e) => { if (e.key === ' ') e.preventDefault(); });
+    btn.addEventListener('contextmenu', (e) => { e.preventDefault(); vp.openParamContextMenu(chip.param, e.clientX, e.clientY); });
+  }
+}
