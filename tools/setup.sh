@@ -16,7 +16,7 @@ packages=(
   libxext-dev libxinerama-dev libxrandr-dev libxrender-dev libglu1-mesa-dev mesa-common-dev
   zlib1g-dev libpng-dev libjpeg-dev libflac-dev libvorbis-dev libogg-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-  xvfb xauth chromium nodejs npm debian-archive-keyring patch libxtst-dev
+  xvfb xauth chromium nodejs npm debian-archive-keyring patch libxtst-dev python3-gi gir1.2-webkit2-4.1
 )
 
 missing=()

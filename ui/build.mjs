@@ -30,12 +30,20 @@ async function bundle(entry, loader) {
     write: false,
     minify: true,
     legalComments: 'none',
-    charset: 'utf8',
+    // Plain ASCII (non-ASCII as escapes): the editor's browser may decode the documents as Latin-1.
+    charset: 'ascii',
     target: TARGET,
     logLevel: 'silent',
     ...(loader === 'css' ? { external: ['/fonts/*'] } : { format: 'iife', platform: 'browser' }),
   });
   return result.outputFiles[0].text;
+}
+
+// The page is served without a charset, and WebKitGTK then decodes it as windows-1252 whatever
+// the meta tag says; character references read the same in every engine. The inline style and
+// script are ASCII already, so every character left is in the markup.
+export function asciiMarkup(html) {
+  return html.replace(/[^\x00-\x7f]/gu, (c) => `&#x${c.codePointAt(0).toString(16).toUpperCase()};`);
 }
 
 async function writeIfChanged(path, data) {
@@ -63,7 +71,7 @@ export async function build(outDir) {
   JSON.parse(content); // a broken content document must fail the build, not the page
   if (/<\/(script|style)/i.test(script + css)) throw new Error('inline code contains a closing tag');
   const files = {
-    'plugin-ui.html': renderPage({ css, script }),
+    'plugin-ui.html': asciiMarkup(renderPage({ css, script })),
     'js/vexapedia.js': vexapedia,
     'js/sweep-scope.js': scope,
     'vexapedia/content.json': content,

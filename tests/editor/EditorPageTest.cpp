@@ -93,8 +93,11 @@ TEST_F (OpenEditor, ThePageHoldsEveryCurrentValueAndFollowsTheHost)
     setPlain ("range", 2500.0);
     EXPECT_TRUE (session->waitFor ("Math.abs(VelmorParams.values.range - 2500) < 0.01", 2000));
 
-    // The page's own documents are served: its title, and every font face loads from its route.
+    // The page's own documents are served: its title, its text decoded as written (the engine
+    // is given no charset), and every font face from its route.
     EXPECT_EQ (session->evaluate ("document.title"), juce::String ("\"VELMOR Devuru V/O\""));
+    EXPECT_EQ (session->evaluate ("document.getElementById('vexapediaBtn').textContent.includes('\\u25C7') && !/\\u00C2|\\u00E2\\u20AC/.test(document.body.innerText)"),
+               juce::String ("true"));
     session->evaluate ("[...document.fonts].forEach(f => f.load().catch(() => {})), true");
     EXPECT_TRUE (session->waitFor ("document.fonts.size === 5 && [...document.fonts].every(f => f.status === 'loaded')", 5000))
         << session->evaluate ("JSON.stringify([...document.fonts].map(f => f.family + ' ' + f.weight + ' ' + f.status))").value_or ("no answer");
