@@ -126,6 +126,26 @@ TEST_F (OpenEditor, PageEventsReachTheProcessorAsOneHostGesturePerEdit)
     parameter ("range").removeListener (&gestures);
 }
 
+TEST_F (OpenEditor, ARealDragOnAKnobMovesItsParameterInOneHostGesture)
+{
+    open();
+    GestureCounter gestures;
+    parameter ("range").addListener (&gestures);
+
+    // Pointer input through the X server, into the browser's own window.
+    const auto knob = session->screenCentreOf ("[data-param=range]");
+    ASSERT_TRUE (knob.has_value());
+    ASSERT_TRUE (dragPointer (*knob, knob->translated (0, -100)));
+
+    EXPECT_TRUE (eventually ([&] { return gestures.ends == 1; })) << "begins " << gestures.begins << ", ends " << gestures.ends;
+    EXPECT_EQ (gestures.begins, 1);
+    EXPECT_GT (plain ("range"), 700.0) << "dragging up raises the cutoff";
+    EXPECT_TRUE (session->waitFor ("Math.abs(VelmorParams.values.range - " + juce::String (plain ("range"), 4) + ") < 0.5", 2000))
+        << "the page shows what the host holds";
+
+    parameter ("range").removeListener (&gestures);
+}
+
 TEST_F (OpenEditor, AnEditTheClosingPageLeftOpenIsEndedOnTheHost)
 {
     open();

@@ -109,9 +109,9 @@ namespace
         }
         else if (name == "unload")
         {
-            // A real pointer drag across the page, then the instance goes as when a project closes.
-            const auto area = session->getScreenBounds();
-            say (juce::String ("drag: ") + (dragPointer (area.getCentre().translated (-200, 0), area.getCentre().translated (-200, -120)) ? "yes" : "no"));
+            // A real pointer drag on a knob, then the instance goes as when a project closes.
+            const auto knob = session->screenCentreOf ("[data-param=range]");
+            say (juce::String ("drag: ") + (knob.has_value() && dragPointer (*knob, knob->translated (0, -120)) ? "yes" : "no"));
             pumpMessages (300);
             session.reset();
             audio.reset();

@@ -107,6 +107,19 @@ std::optional<juce::String> EditorSession::evaluate (const juce::String& script,
     return *answer;
 }
 
+std::optional<juce::Point<int>> EditorSession::screenCentreOf (const juce::String& selector)
+{
+    const auto answer = evaluate ("(() => { const e = document.querySelector(" + juce::JSON::toString (selector) + ");"
+                                  " if (!e) return null; const r = e.getBoundingClientRect();"
+                                  " return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]; })()");
+    const auto point = answer.has_value() ? juce::JSON::fromString (*answer) : juce::var();
+    if (! point.isArray() || point.size() != 2)
+        return std::nullopt;
+
+    // The page is laid out in the editor's own pixels.
+    return getScreenBounds().getPosition() + juce::Point<int> ((int) point[0], (int) point[1]);
+}
+
 bool EditorSession::waitFor (const juce::String& condition, int timeoutMs)
 {
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;

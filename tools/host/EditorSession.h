@@ -31,6 +31,9 @@ public:
         threw); nothing when there is no page or no answer in time. */
     std::optional<juce::String> evaluate (const juce::String& script, int timeoutMs = 5000);
 
+    /** Where on screen the centre of the page's first element matching a CSS selector is. */
+    std::optional<juce::Point<int>> screenCentreOf (const juce::String& selector);
+
     /** Waits until a script expression is true on the page. */
     bool waitFor (const juce::String& condition, int timeoutMs = 15000);
 
