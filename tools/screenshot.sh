@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Saves a picture of the plug-in's editor as a host shows it: the built .vst3 loaded by JUCE's
 # VST3 host, its editor opened in a window (under a virtual X server when there is no display).
-#   tools/screenshot.sh [editor.png]
+#   tools/screenshot.sh [editor.png] [--script "JS run on the page first, e.g. to open a dialog"]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build="${VELMOR_BUILD_DIR:-$here/build}"
@@ -11,7 +11,7 @@ bash "$here/tools/setup.sh"
 bash "$here/tools/build.sh" VelmorDevuruVO_VST3 velmor-editor-host
 
 if [ -n "${DISPLAY:-}" ]; then
-  "$build/tools/velmor-editor-host" --screenshot "$out"
+  "$build/tools/velmor-editor-host" --screenshot "$out" "${@:2}"
 else
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$build/tools/velmor-editor-host" --screenshot "$out"
+  xvfb-run -a -s "-screen 0 1280x1024x24" "$build/tools/velmor-editor-host" --screenshot "$out" "${@:2}"
 fi

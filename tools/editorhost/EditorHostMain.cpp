@@ -2,7 +2,7 @@
 // it or plays through one of the situations a host must survive. The editor tests run it in a
 // process of its own, so a host that crashes or hangs there fails a test instead of the suite.
 //
-//   velmor-editor-host --screenshot editor.png
+//   velmor-editor-host --screenshot editor.png [--script "document.querySelector('#typeChip').click()"]
 //   velmor-editor-host --scenario helper-death|unload|host-crash [--report lines.txt]
 
 #include "host/EditorSession.h"
@@ -44,7 +44,7 @@ namespace
             && session.waitFor ("typeof VelmorParams !== 'undefined' && document.readyState === 'complete'", 20000);
     }
 
-    int screenshot (const juce::File& png)
+    int screenshot (const juce::File& png, const juce::String& pageScript)
     {
         auto loaded = loadPlugin (defaultPluginBundle(), 48000.0, 512);
         if (! loaded)
@@ -61,6 +61,11 @@ namespace
         }
 
         pumpMessages (1500); // fonts, first feed, first animation frames
+        if (pageScript.isNotEmpty())
+        {
+            say ("script: " + session.evaluate (pageScript).value_or ("no answer"));
+            pumpMessages (800);
+        }
         if (! saveScreenArea (session.getScreenBounds(), png))
         {
             say ("error: could not save " + png.getFullPathName());
@@ -156,11 +161,11 @@ int main (int argc, char** argv)
         reportFile = juce::File::getCurrentWorkingDirectory().getChildFile (report);
 
     if (const auto png = option ("--screenshot"); png.isNotEmpty())
-        return screenshot (juce::File::getCurrentWorkingDirectory().getChildFile (png));
+        return screenshot (juce::File::getCurrentWorkingDirectory().getChildFile (png), option ("--script"));
 
     if (const auto name = option ("--scenario"); name.isNotEmpty())
         return scenario (name);
 
-    std::cerr << "usage: velmor-editor-host --screenshot FILE.png | --scenario helper-death|unload|host-crash" << std::endl;
+    std::cerr << "usage: velmor-editor-host --screenshot FILE.png [--script JS] | --scenario helper-death|unload|host-crash" << std::endl;
     return 2;
 }
