@@ -89,8 +89,9 @@ TEST (EditorHost, KeepsPlayingAndClosesTheEditorWhenTheBrowserHelperDies)
     EXPECT_FALSE (run.helpers().empty());
 
     // No thread spins on the dead connection, before or after the editor closed, and audio kept flowing.
-    EXPECT_LT (run.valueOf ("load").getDoubleValue(), 0.5) << run.lines.joinIntoString ("\n");
-    EXPECT_LT (run.valueOf ("load-after-close").getDoubleValue(), 0.5);
+    // A thread at rest uses about 1 % here; a spinning one gets a large share even of a busy machine.
+    EXPECT_LT (run.valueOf ("load").getDoubleValue(), 0.2) << run.lines.joinIntoString ("\n");
+    EXPECT_LT (run.valueOf ("load-after-close").getDoubleValue(), 0.2);
     EXPECT_GT (run.valueOf ("blocks").getIntValue(), 50);
     EXPECT_EQ (survivors (run.helpers()), "");
 }
