@@ -2,7 +2,7 @@
 // the plug-in being unloaded after the page was used, and the host itself crashing. Each runs
 // in a host process of its own (velmor-editor-host), so a crash or a hang fails one test.
 
-#include <juce_core/juce_core.h>
+#include "host/EditorSession.h"
 
 #include <gtest/gtest.h>
 
@@ -49,13 +49,6 @@ namespace
         return run;
     }
 
-    bool isAlive (int pid)
-    {
-        const auto stat = juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString();
-        const auto state = stat.fromLastOccurrenceOf (")", false, false).trim();
-        return state.isNotEmpty() && state[0] != 'Z' && state[0] != 'X';
-    }
-
     /** Waits for every browser process the host started to be gone. */
     juce::String survivors (const std::vector<int>& pids, int timeoutMs = 10000)
     {
@@ -64,13 +57,13 @@ namespace
         {
             juce::StringArray alive;
             for (auto pid : pids)
-                if (isAlive (pid))
+                if (velmor::host::processIsAlive (pid))
                     alive.add (juce::String (pid) + " " + juce::File ("/proc/" + juce::String (pid) + "/comm").loadFileAsString().trim());
 
             if (alive.isEmpty() || juce::Time::getMillisecondCounter() > deadline)
             {
                 for (auto pid : pids) // never leave them to the next test
-                    if (isAlive (pid))
+                    if (velmor::host::processIsAlive (pid))
                         kill (pid, SIGKILL);
                 return alive.joinIntoString ("; ");
             }
