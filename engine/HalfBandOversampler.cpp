@@ -139,6 +139,23 @@ void HalfBandOversampler::Filter::design (float width, float stopDb)
         taps.push_back (c[k]);
 }
 
+template <typename Group, typename Single>
+void HalfBandOversampler::Filter::sumPairs (const float* history, int n, Group&& group, Single&& single) const noexcept
+{
+    const int numTaps = (int) taps.size();
+    int i = 0;
+
+    for (; i + groupSize <= n; i += groupSize)
+    {
+        Quad acc[groupQuads];
+        pairSums (history + i, half, taps.data(), numTaps, acc);
+        group (i, acc);
+    }
+
+    for (; i < n; ++i)
+        single (i, pairSum (history + i, half, taps.data(), numTaps));
+}
+
 void HalfBandOversampler::prepare (int numStages, int numChannels, int maxBlockSize)
 {
     channels = juce::jmax (1, numChannels);
@@ -183,30 +200,21 @@ void HalfBandOversampler::Stage::upSample (int ch, const float* input, int n) no
     const int half = up.half;
     float* h = upHistory.data() + (size_t) ch * (size_t) (half + maxInput);
     float* out = channelSamples (ch);
-    const float* taps = up.taps.data();
-    const int numTaps = (int) up.taps.size();
     const float* odd = h + half - (half - 1) / 2;
 
     for (int i = 0; i < n; ++i)
         h[half + i] = 2 * input[i];
 
-    int i = 0;
     const Quad centre = Quad::fill (up.centre);
-
-    for (; i + groupSize <= n; i += groupSize)
-    {
-        Quad acc[groupQuads];
-        pairSums (h + i, half, taps, numTaps, acc);
-
-        for (int g = 0; g < groupQuads; ++g)
-            Quad::storeInterleaved (out + 2 * (i + 4 * g), acc[g], Quad::load (odd + i + 4 * g) * centre);
-    }
-
-    for (; i < n; ++i)
-    {
-        out[2 * i] = pairSum (h + i, half, taps, numTaps);
-        out[2 * i + 1] = odd[i] * up.centre;
-    }
+    up.sumPairs (h, n,
+                 [&] (int i, const Quad (&acc)[groupQuads]) noexcept {
+                     for (int g = 0; g < groupQuads; ++g)
+                         Quad::storeInterleaved (out + 2 * (i + 4 * g), acc[g], Quad::load (odd + i + 4 * g) * centre);
+                 },
+                 [&] (int i, float sum) noexcept {
+                     out[2 * i] = sum;
+                     out[2 * i + 1] = odd[i] * up.centre;
+                 });
 
     keepTail (h, half, n);
 }
@@ -220,8 +228,6 @@ void HalfBandOversampler::Stage::downSample (int ch, float* output, int n) noexc
     float* even = evenHistory.data() + (size_t) ch * (size_t) (half + maxInput);
     float* odd = oddHistory.data() + (size_t) ch * (size_t) (delay + maxInput);
     const float* in = channelSamples (ch);
-    const float* taps = down.taps.data();
-    const int numTaps = (int) down.taps.size();
 
     for (int i = 0; i < n; ++i)
     {
@@ -229,20 +235,13 @@ void HalfBandOversampler::Stage::downSample (int ch, float* output, int n) noexc
         odd[delay + i] = in[2 * i + 1];
     }
 
-    int i = 0;
     const Quad centre = Quad::fill (down.centre);
-
-    for (; i + groupSize <= n; i += groupSize)
-    {
-        Quad acc[groupQuads];
-        pairSums (even + i, half, taps, numTaps, acc);
-
-        for (int g = 0; g < groupQuads; ++g)
-            (acc[g] + Quad::load (odd + i + 4 * g) * centre).store (output + i + 4 * g);
-    }
-
-    for (; i < n; ++i)
-        output[i] = pairSum (even + i, half, taps, numTaps) + odd[i] * down.centre;
+    down.sumPairs (even, n,
+                   [&] (int i, const Quad (&acc)[groupQuads]) noexcept {
+                       for (int g = 0; g < groupQuads; ++g)
+                           (acc[g] + Quad::load (odd + i + 4 * g) * centre).store (output + i + 4 * g);
+                   },
+                   [&] (int i, float sum) noexcept { output[i] = sum + odd[i] * down.centre; });
 
     keepTail (even, half, n);
     keepTail (odd, delay, n);

@@ -59,6 +59,11 @@ private:
         int half = 0; // L
 
         void design (float width, float stopDb);
+
+        /** The pair sums of n outputs over a history: sixteen at a time, handed to
+            group (first index, sums), then the rest one by one to single (index, sum). */
+        template <typename Group, typename Single>
+        void sumPairs (const float* history, int n, Group&& group, Single&& single) const noexcept;
     };
 
     struct Stage
