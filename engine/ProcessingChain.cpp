@@ -3,28 +3,6 @@
 namespace velmor
 {
 
-namespace
-{
-    std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler (int stages, int numChannels)
-    {
-        auto os = std::make_unique<juce::dsp::Oversampling<float>> ((size_t) numChannels);
-
-        for (int j = 0; j < stages; ++j)
-        {
-            const bool first = (j == 0);
-            const float upWidth = first ? 0.05f : 0.10f;
-            const float downWidth = first ? 0.06f : 0.12f;
-            const float upStop = -90.0f + 10.0f * (float) j;
-            const float downStop = -75.0f + 10.0f * (float) j;
-            os->addOversamplingStage (juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple,
-                                      upWidth, upStop, downWidth, downStop);
-        }
-
-        os->setUsingIntegerLatency (false);
-        return os;
-    }
-}
-
 int truncatedLatency (const juce::dsp::Oversampling<float>& oversampler) noexcept
 {
     return static_cast<int> (oversampler.getLatencyInSamples());
@@ -38,12 +16,14 @@ void ProcessingChain::prepare (int quality, double hostRate, int maxBlockSize, i
     if (quality == 0)
     {
         oversampler.reset();
+        halfBand.prepare (0, numChannels, maxBlockSize);
         latency = 0;
     }
     else
     {
-        oversampler = makeOversampler (quality, numChannels);
+        oversampler = makeFrameworkOversampler (quality, numChannels);
         oversampler->initProcessing ((size_t) maxBlockSize);
+        halfBand.prepare (quality, numChannels, maxBlockSize);
         latency = truncatedLatency (*oversampler);
     }
 
@@ -69,6 +49,8 @@ void ProcessingChain::reset() noexcept
 
     if (oversampler != nullptr)
         oversampler->reset();
+
+    halfBand.reset();
 
     for (auto& line : compensationDelays)
         line.reset();
@@ -128,17 +110,12 @@ void ProcessingChain::process (juce::AudioBuffer<float>& buffer, int numChannels
     }
     else
     {
-        juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), (size_t) numChannels, (size_t) n);
-        auto up = oversampler->processSamplesUp (block);
+        float* const* channels = buffer.getArrayOfWritePointers();
+        float* const* up = halfBand.processUp (channels, numChannels, n);
+        const int upChannels = juce::jmin (halfBand.getNumChannels(), numChannels, 2);
 
-        const int upChannels = juce::jmin ((int) up.getNumChannels(), numChannels, 2);
-        float* upPointers[2] = { nullptr, nullptr };
-
-        for (int ch = 0; ch < upChannels; ++ch)
-            upPointers[ch] = up.getChannelPointer ((size_t) ch);
-
-        runCores (upPointers, upChannels, (int) up.getNumSamples(), span, oversampledShadowScratch);
-        oversampler->processSamplesDown (block);
+        runCores (up, upChannels, n * factor, span, oversampledShadowScratch);
+        halfBand.processDown (channels, numChannels, n);
     }
 
     compensate (buffer.getArrayOfWritePointers(), numChannels, n);

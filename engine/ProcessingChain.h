@@ -2,6 +2,7 @@
 
 #include "engine/CrossfadeSpan.h"
 #include "engine/FilterCore.h"
+#include "engine/HalfBandOversampler.h"
 #include "engine/RotaryCabinet.h"
 #include "engine/SampleDelay.h"
 
@@ -17,7 +18,10 @@ namespace velmor
 /** One quality setting's path: optional oversampler, main and shadow cores, latency compensation, cabinet. */
 struct ProcessingChain
 {
+    /** The framework's oversampler: its design and latency are the chain's. */
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    /** The same stages with our loops (same samples); this is what runs the audio. */
+    HalfBandOversampler halfBand;
     FilterCore mainCore;
     FilterCore shadowCore;
     std::array<SampleDelay, 2> compensationDelays;

@@ -1,7 +1,8 @@
 // Cost of one stereo instance's block callback at 48 kHz with 512-sample blocks, for every quality,
 // mode and OTA model, with the cabinet off and at Full. Reported as a realtime factor (seconds of
 // audio per second of CPU) and as the percentage of one core that real-time playback takes. Also
-// the framework's oversampler on its own at each quality that has one.
+// an idle instance (silence in), a fully bypassed one, blocks that switch quality, and the
+// oversampling alone at each quality that has one: the framework's and our stages.
 
 #include "engine/ProcessingChain.h"
 #include "processor/VelmorZUV1Processor.h"
@@ -24,31 +25,88 @@ namespace
         return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
     }
 
-    /** Times one block of work per iteration on this thread's CPU clock and reports it as seconds
-        of audio per second of CPU (realtime_x) and as the share of one core that real-time playback
-        takes (core_pct). */
+    /** Times blocksPerIteration blocks of work per iteration on this thread's CPU clock and reports
+        it as seconds of audio per second of CPU (realtime_x) and as the share of one core that
+        real-time playback takes (core_pct). */
     template <typename Work>
-    void timeBlocks (benchmark::State& state, Work&& oneBlock, const juce::String& label)
+    void timeBlocks (benchmark::State& state, Work&& work, const juce::String& label, int blocksPerIteration = 1)
     {
         const double cpuStart = threadCpuSeconds();
         for (auto _ : state)
         {
-            oneBlock();
+            work();
             benchmark::ClobberMemory();
         }
         const double cpuSeconds = threadCpuSeconds() - cpuStart;
 
-        const double audioSeconds = blockSize / sampleRate * (double) state.iterations();
+        const double audioSeconds = blockSize / sampleRate * (double) blocksPerIteration * (double) state.iterations();
         state.counters["realtime_x"] = cpuSeconds > 0.0 ? audioSeconds / cpuSeconds : 0.0;
         state.counters["core_pct"] = audioSeconds > 0.0 ? 100.0 * cpuSeconds / audioSeconds : 0.0;
         state.SetLabel (label.toStdString());
     }
 
-    void setPlain (VelmorZUV1Processor& p, const char* id, float value)
+    /** One prepared stereo instance fed a few seconds of a chord with some noise (or silence),
+        looped block by block. */
+    struct Instance
     {
-        auto* parameter = p.getValueTreeState().getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
+        static constexpr int loopBlocks = 64;
+        std::unique_ptr<VelmorZUV1Processor> processor = std::make_unique<VelmorZUV1Processor>();
+        juce::AudioBuffer<float> source { 2, loopBlocks * blockSize };
+        juce::AudioBuffer<float> buffer { 2, blockSize };
+        juce::MidiBuffer midi;
+        int position = 0;
+
+        Instance (int quality, int mode, int ota, int cabinet, bool silent = false)
+        {
+            set ("quality", (float) quality);
+            set ("mode", (float) mode);
+            set ("otaModel", (float) ota);
+            set ("cabinet", (float) cabinet);
+            set ("resonance", 4.0f);
+            set ("speed", 2.0f);
+            set ("mix", 70.0f);
+            processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
+            processor->prepareToPlay (sampleRate, blockSize);
+
+            source.clear();
+            juce::Random random (1974);
+            for (int k = 0; k < source.getNumSamples() && ! silent; ++k)
+            {
+                const double t = k / sampleRate;
+                const float tone = (float) (0.2 * std::sin (2.0 * juce::MathConstants<double>::pi * 110.0 * t)
+                                            + 0.15 * std::sin (2.0 * juce::MathConstants<double>::pi * 277.2 * t)
+                                            + 0.1 * std::sin (2.0 * juce::MathConstants<double>::pi * 415.3 * t));
+                source.setSample (0, k, tone + 0.02f * (random.nextFloat() - 0.5f));
+                source.setSample (1, k, tone + 0.02f * (random.nextFloat() - 0.5f));
+            }
+
+            settle();
+        }
+
+        ~Instance() { processor->releaseResources(); }
+
+        void set (const char* id, float value)
+        {
+            auto* parameter = processor->getValueTreeState().getParameter (id);
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        }
+
+        void runOne()
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                buffer.copyFrom (ch, 0, source, ch, position * blockSize, blockSize);
+            processor->processBlock (buffer, midi);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+            position = (position + 1) % loopBlocks;
+        }
+
+        /** Lets smoothers, fades and ramps come to rest. */
+        void settle()
+        {
+            for (int i = 0; i < loopBlocks; ++i)
+                runOne();
+        }
+    };
 
     void processBlockCost (benchmark::State& state)
     {
@@ -56,52 +114,11 @@ namespace
         const int mode = (int) state.range (1);
         const int ota = (int) state.range (2);
         const int cabinet = (int) state.range (3);
+        Instance instance (quality, mode, ota, cabinet);
 
-        auto processor = std::make_unique<VelmorZUV1Processor>();
-        setPlain (*processor, "quality", (float) quality);
-        setPlain (*processor, "mode", (float) mode);
-        setPlain (*processor, "otaModel", (float) ota);
-        setPlain (*processor, "cabinet", (float) cabinet);
-        setPlain (*processor, "resonance", 4.0f);
-        setPlain (*processor, "speed", 2.0f);
-        setPlain (*processor, "mix", 70.0f);
-        processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
-        processor->prepareToPlay (sampleRate, blockSize);
-
-        // A few seconds of a chord with some noise, looped block by block.
-        constexpr int loopBlocks = 64;
-        juce::AudioBuffer<float> source (2, loopBlocks * blockSize);
-        juce::Random random (1974);
-        for (int k = 0; k < source.getNumSamples(); ++k)
-        {
-            const double t = k / sampleRate;
-            const float tone = (float) (0.2 * std::sin (2.0 * juce::MathConstants<double>::pi * 110.0 * t)
-                                        + 0.15 * std::sin (2.0 * juce::MathConstants<double>::pi * 277.2 * t)
-                                        + 0.1 * std::sin (2.0 * juce::MathConstants<double>::pi * 415.3 * t));
-            source.setSample (0, k, tone + 0.02f * (random.nextFloat() - 0.5f));
-            source.setSample (1, k, tone + 0.02f * (random.nextFloat() - 0.5f));
-        }
-
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::MidiBuffer midi;
-        int position = 0;
-        const auto runOne = [&] {
-            for (int ch = 0; ch < 2; ++ch)
-                buffer.copyFrom (ch, 0, source, ch, position * blockSize, blockSize);
-            processor->processBlock (buffer, midi);
-            position = (position + 1) % loopBlocks;
-        };
-
-        for (int i = 0; i < loopBlocks; ++i) // settle smoothers and fades
-            runOne();
-
-        timeBlocks (state, [&] {
-            runOne();
-            benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        }, juce::String ("q") + juce::String (quality) + " mode" + juce::String (mode) + " ota" + juce::String (ota)
-               + (cabinet > 0 ? " cabFull" : " cabOff"));
-
-        processor->releaseResources();
+        timeBlocks (state, [&] { instance.runOne(); },
+                    juce::String ("q") + juce::String (quality) + " mode" + juce::String (mode) + " ota" + juce::String (ota)
+                        + (cabinet > 0 ? " cabFull" : " cabOff"));
     }
 
     void allCases (benchmark::internal::Benchmark* b)
@@ -113,11 +130,42 @@ namespace
                         b->Args ({ quality, mode, ota, cabinet });
     }
 
-    // The framework's oversampler alone, built as a chain builds it: up and back down for one
-    // stereo block. Its per-sample FIR loops are a floor under the whole callback at each quality.
+    // The default setting ("Standard", Filter, Authentic, cabinet off) with silence in, effect on.
+    void idleCost (benchmark::State& state)
+    {
+        Instance instance (2, 0, 0, 0, true);
+        timeBlocks (state, [&] { instance.runOne(); }, "idle: silence in, q2 mode0 ota0 cabOff");
+    }
+
+    // Bypass on and its ramp finished: the engine has been reset and each block returns at once.
+    void bypassedCost (benchmark::State& state)
+    {
+        Instance instance (2, 0, 0, 0);
+        instance.set ("bypass", 1.0f);
+        instance.settle();
+        timeBlocks (state, [&] { instance.runOne(); }, "fully bypassed");
+    }
+
+    // "Standard" to "High" and back, both chains running in every block: the way up completes in
+    // one block ("High" needs no compensation), the way back in two (five samples of compensation).
+    void qualitySwitchCost (benchmark::State& state)
+    {
+        Instance instance (2, 0, 0, 0);
+        timeBlocks (state, [&] {
+            instance.set ("quality", 3.0f);
+            instance.runOne();
+            instance.set ("quality", 2.0f);
+            instance.runOne();
+            instance.runOne();
+        }, "quality switch blocks, q2 <-> q3", 3);
+    }
+
+    // The oversampling alone, up and back down for one stereo block, built as a chain builds it:
+    // the framework's oversampler (ours = 0) and our stages with the same samples (ours = 1).
     void oversamplerCost (benchmark::State& state)
     {
         const int quality = (int) state.range (0);
+        const bool ours = state.range (1) != 0;
         velmor::ProcessingChain chain;
         chain.prepare (quality, sampleRate, blockSize, 2);
 
@@ -127,18 +175,34 @@ namespace
             for (int k = 0; k < blockSize; ++k)
                 buffer.setSample (ch, k, 0.3f * (random.nextFloat() - 0.5f));
 
+        const auto label = (ours ? "half-band stages only, q" : "framework oversampler only, q") + juce::String (quality);
+
+        if (ours)
+        {
+            timeBlocks (state, [&] {
+                auto* const* up = chain.halfBand.processUp (buffer.getArrayOfWritePointers(), 2, blockSize);
+                benchmark::DoNotOptimize (up[0]);
+                chain.halfBand.processDown (buffer.getArrayOfWritePointers(), 2, blockSize);
+                benchmark::DoNotOptimize (buffer.getReadPointer (0));
+            }, label);
+            return;
+        }
+
         timeBlocks (state, [&] {
             juce::dsp::AudioBlock<float> block (buffer);
             auto up = chain.oversampler->processSamplesUp (block);
             benchmark::DoNotOptimize (up.getChannelPointer (0));
             chain.oversampler->processSamplesDown (block);
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        }, "oversampler only, q" + juce::String (quality));
+        }, label);
     }
 }
 
-BENCHMARK (oversamplerCost)->ArgName ("quality")->DenseRange (1, 3)->Unit (benchmark::kMicrosecond);
+BENCHMARK (oversamplerCost)->ArgNames ({ "quality", "ours" })->ArgsProduct ({ { 1, 2, 3 }, { 0, 1 } })->Unit (benchmark::kMicrosecond);
 BENCHMARK (processBlockCost)->ArgNames ({ "quality", "mode", "ota", "cabinet" })->Apply (allCases)->Unit (benchmark::kMicrosecond);
+BENCHMARK (idleCost)->Unit (benchmark::kMicrosecond);
+BENCHMARK (bypassedCost)->Unit (benchmark::kMicrosecond);
+BENCHMARK (qualitySwitchCost)->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)
 {
