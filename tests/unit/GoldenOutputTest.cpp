@@ -209,6 +209,39 @@ namespace
         return scenarios;
     }
 
+    /** The same table with "mix" held still: whatever changes only when "mix" moves leaves these alone. */
+    std::vector<Scenario> steadyMixScenarios()
+    {
+        static const std::uint64_t expected[] = {
+            9448464742454641651ull, 1284121566066955658ull, 2062136779320249634ull, 811963496925846353ull,
+            3517736421543909852ull, 556158268236365226ull, 11060037111279235120ull, 5871573120302439258ull,
+            10708825273452698886ull, 359179993324624420ull, 7326278409429193204ull, 10379844485192495666ull,
+            3137325659557179634ull, 14242784153670096829ull, 6736843524642279746ull, 16254350595351977967ull,
+            10828154645767462011ull, 1706380782162944184ull, 7877476460907452070ull, 6323713241467747718ull,
+            15929649532971431644ull, 3924553908067645295ull, 14398023716019148923ull, 4750023418419701709ull,
+            14079186150629145128ull, 7772294649590849716ull, 8296961330016026838ull, 701728608689847404ull,
+            759078369139525427ull, 16693412891779106365ull, 7228708258758818326ull, 6090934803057976497ull,
+            3329594806944853850ull, 5365269822452553294ull, 12547591301048090917ull, 13829949142724644383ull,
+            13807313232683814189ull, 1438864869748221755ull, 452409099394932957ull, 15381023234464743859ull,
+            16386558364867177712ull, 9038899518617130860ull, 5331410732852742281ull, 18431530699314620155ull,
+            3247806505797581169ull, 13795659672936842442ull, 10118438974667874286ull, 16867356283643588885ull,
+        };
+
+        auto scenarios = steadyScenarios();
+        for (size_t index = 0; index < scenarios.size(); ++index)
+        {
+            auto& c = scenarios[index];
+            c.name += " steady mix";
+            c.expected = expected[index];
+            c.settingsFor = [moving = c.settingsFor] (int i, BlockSettings& s) {
+                moving (i, s);
+                s.mix = 0.7f;
+            };
+        }
+
+        return scenarios;
+    }
+
     /** Changes mid-stream: quality, OTA model, cabinet, bypass, output, tempo, odd block lengths. */
     std::vector<Scenario> changingScenarios()
     {
@@ -300,6 +333,12 @@ namespace
 TEST (GoldenOutput, EverySettingProducesTheRecordedSamples)
 {
     for (const auto& c : steadyScenarios())
+        EXPECT_EQ (run (c), c.expected) << c.name;
+}
+
+TEST (GoldenOutput, EverySettingWithMixHeldStillProducesTheRecordedSamples)
+{
+    for (const auto& c : steadyMixScenarios())
         EXPECT_EQ (run (c), c.expected) << c.name;
 }
 
