@@ -4,6 +4,7 @@
 #include "engine/ChannelVoice.h"
 #include "engine/DcBlocker.h"
 #include "engine/Lfo.h"
+#include "engine/SampleDelay.h"
 
 #include <array>
 
@@ -18,6 +19,7 @@ struct FilterCore
     std::array<ChannelVoice, 2> voices;
     std::array<DcBlocker, 2> inputBlockers;
     std::array<DcBlocker, 2> outputBlockers;
+    std::array<ShortDelay, 2> inputDelays;   // the blocked input, lined up with the Smooth model's saturated path
     int mode = 0;
     float mix = 0.5f;
     int filterType = 0;
@@ -37,7 +39,17 @@ struct FilterCore
     void applySettings (const BlockSettings& s, float rate, const DiscreteSettings& discrete) noexcept;
 
     void setRelease (float ms) noexcept;
-    void copyRunningState (const FilterCore& other) noexcept;
+
+    /** Core samples by which the Smooth model's input and dry signal are delayed, to line up with
+        its saturated path (OtaFilter::smoothStageDelay); the chain delays the Authentic model's
+        output by as much (ProcessingChain::alignment). */
+    void setAlignment (int coreSamples) noexcept;
+
+    /** True when the voices run the Smooth model. */
+    bool isSmooth() const noexcept { return voices[0].filter.model == OtaFilter::smooth; }
+    /** Continues the other core; without filters, the voices' filters and the output blockers keep
+        their own state (a core running the other OTA model is on another timeline: see setAlignment). */
+    void copyRunningState (const FilterCore& other, bool filters = true) noexcept;
 
     /** Processes the first min(numChannels, 2) channels of m samples in place. */
     void process (float* const* channels, int numChannels, int m) noexcept;

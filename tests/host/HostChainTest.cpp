@@ -70,14 +70,17 @@ namespace
 }
 
 // With "mix" at 0 the plug-in is a delay: 64 samples at every quality, plus the fraction of a
-// sample the two highest qualities leave uncompensated. The host is told 64 throughout.
+// sample the two highest qualities leave uncompensated, whichever OTA model runs. The host is
+// told 64 throughout.
 TEST (HostedChain, DryImpulseArrivesAtEachQualitysDelay)
 {
-    struct Case { int quality; double delay; };
-    for (const auto& c : { Case { 0, 64.0 }, Case { 1, 64.0 }, Case { 2, 64.5 }, Case { 3, 64.25 } })
+    struct Case { int model; int quality; double delay; };
+    for (const auto& c : { Case { 0, 0, 64.0 }, Case { 0, 1, 64.0 }, Case { 0, 2, 64.5 }, Case { 0, 3, 64.25 },
+                           Case { 1, 0, 64.0 }, Case { 1, 1, 64.0 }, Case { 1, 2, 64.5 }, Case { 1, 3, 64.25 } })
     {
         auto plugin = preparedPlugin ([&] (auto& p) {
             setPlain (p, "quality", (float) c.quality);
+            setPlain (p, "otaModel", (float) c.model);
             setPlain (p, "mix", 0.0f);
         });
         ASSERT_NE (plugin, nullptr);
@@ -92,7 +95,7 @@ TEST (HostedChain, DryImpulseArrivesAtEachQualitysDelay)
         {
             for (double hz : { 3000.0, 9000.0 })
                 EXPECT_NEAR (velmor::test::phaseDelay (out[(size_t) ch], at, hz, rate, rate * (1 << c.quality), 64.0), c.delay, 0.02)
-                    << "quality " << c.quality << " channel " << ch << " at " << hz << " Hz";
+                    << "model " << c.model << " quality " << c.quality << " channel " << ch << " at " << hz << " Hz";
 
             for (int k = 0; k < at; ++k)
                 ASSERT_EQ (out[(size_t) ch][(size_t) k], 0.0f) << "quality " << c.quality << " sample " << k;

@@ -28,6 +28,7 @@ struct ChannelVoice
         filter.s1 = filter.s2 = 0.0f;
         filter.up.reset();
         filter.down.reset();
+        filter.linearDown.reset();
         filter.lastCutoff = -1.0f;
         sh.prepare (sampleRate);
         env.prepare (sampleRate);
@@ -45,6 +46,7 @@ struct ChannelVoice
         filter.s1 = filter.s2 = 0.0f;
         filter.up.reset();
         filter.down.reset();
+        filter.linearDown.reset();
         filter.lastCutoff = -1.0f;
         sh.held = sh.slewed = sh.filteredNoise = 0.0f;
         env.level = 0.0f;
@@ -53,7 +55,7 @@ struct ChannelVoice
         depth.current = depth.target;
     }
 
-    float process (float x, float m, bool t)
+    float process (float x, float aligned, float m, bool t)
     {
         const float C = centre.step();
         float R = resonance.step();
@@ -87,7 +89,7 @@ struct ChannelVoice
 
         filter.updateGain (fc);
 
-        const float y = filter.process (x);
+        const float y = filter.process (x, aligned);
         return mode == 2 ? y * 0.707f : y;
     }
 };
@@ -98,6 +100,10 @@ struct FilterCore
     Lfo lfo;
     ChannelVoice voices[2];
     DcBlocker inBlock[2], outBlock[2];
+    // The blocked input, delayed by `alignment` samples for the Smooth model's filter input and dry.
+    float history[2][16] {};
+    int historyPos[2] {};
+    int alignment = 0;
     int mode = 0;
     float mix = 1.0f;
     int filterType = 0;
@@ -129,6 +135,9 @@ struct FilterCore
         {
             inBlock[j].x1 = inBlock[j].y1 = 0.0f;
             outBlock[j].x1 = outBlock[j].y1 = 0.0f;
+            for (auto& v : history[j])
+                v = 0.0f;
+            historyPos[j] = 0;
         }
     }
 
@@ -184,6 +193,10 @@ struct FilterCore
             v.filter.hp = ov.filter.hp;
             v.filter.up = ov.filter.up;
             v.filter.down = ov.filter.down;
+            v.filter.linearDown = ov.filter.linearDown;
+            for (int i = 0; i < 16; ++i)
+                history[j][i] = o.history[j][i];
+            historyPos[j] = o.historyPos[j];
             v.sh.held = ov.sh.held;
             v.sh.slewed = ov.sh.slewed;
             v.sh.filteredNoise = ov.sh.filteredNoise;
@@ -231,9 +244,13 @@ struct FilterCore
                 float x = channels[j][k];
                 x = std::isfinite (x) ? clampF (x, -10.0f, 10.0f) : 0.0f;
                 const float dIn = inBlock[j].step (x);
-                float w = voices[j].process (dIn, mod, trig);
+                history[j][historyPos[j]] = dIn;
+                const float dAligned = history[j][(historyPos[j] - alignment + 16) & 15];
+                historyPos[j] = (historyPos[j] + 1) & 15;
+                const bool smooth = voices[j].filter.model == 1;
+                float w = voices[j].process (dIn, dAligned, mod, trig);
                 w = outBlock[j].step (w);
-                channels[j][k] = clampF (w * wetGain + dIn * dryGain, -1.5f, 1.5f);
+                channels[j][k] = clampF (w * wetGain + (smooth ? dAligned : dIn) * dryGain, -1.5f, 1.5f);
             }
         }
     }
