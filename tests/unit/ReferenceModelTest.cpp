@@ -609,14 +609,13 @@ TEST (ReferenceModel, SampleAndHold)
         m.noise.state = 777u;
         e.prepare (rate);
         m.prepare (rate);
-        ASSERT_SAME_BITS (e.noiseCoefficient, m.noiseCoefficient, "noise coefficient");
         ASSERT_SAME_BITS (e.slewCoefficient, m.slewCoefficient, "slew coefficient");
         ASSERT_SAME_BITS (e.decayPerSample, m.decayPerSample, "decay per sample");
 
         TestRandom r (9);
         for (int n = 0; n < 100000; ++n)
         {
-            const bool trigger = r.nextInt() % 50 == 0;
+            const bool trigger = r.nextInt() % (n < 50000 ? 50 : 5000) == 0;   // clocks close and far apart
             ASSERT_SAME_BITS (e.step (trigger), m.step (trigger), "rate " + std::to_string (rate) + " sample " + std::to_string (n));
             ASSERT_SAME_BITS (e.held, m.held, "held");
         }

@@ -49,6 +49,7 @@ struct ChannelVoice
         filter.linearDown.reset();
         filter.lastCutoff = -1.0f;
         sh.held = sh.slewed = sh.filteredNoise = 0.0f;
+        sh.sinceClock = 1.0;
         env.level = 0.0f;
         centre.current = centre.target;
         resonance.current = resonance.target;
@@ -200,6 +201,7 @@ struct FilterCore
             v.sh.held = ov.sh.held;
             v.sh.slewed = ov.sh.slewed;
             v.sh.filteredNoise = ov.sh.filteredNoise;
+            v.sh.sinceClock = ov.sh.sinceClock;
             v.env.level = ov.env.level;
             v.centre.current = ov.centre.current;
             v.resonance.current = ov.resonance.current;
