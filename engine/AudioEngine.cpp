@@ -111,6 +111,9 @@ int AudioEngine::prepare (double fs, int maxBlockSize, int numOutputChannels, in
     fullyBypassed = cached.bypass;
     const int dryChannels = juce::jmax (2, numMainInputChannels);
     ensureSize (bypassDryBuffer, dryChannels, blockSize);
+    bypassDelays.resize ((size_t) dryChannels);
+    for (auto& line : bypassDelays)
+        line.prepare (maxLatency);
 
     cabinetRamp.reset (fs, 0.02);
     cabinetRamp.setCurrentAndTargetValue (cached.cabinet > 0 ? 1.0f : 0.0f);
@@ -124,6 +127,16 @@ void AudioEngine::release() noexcept
 {
     for (auto& chain : chains)
         chain.reset();
+
+    for (auto& line : bypassDelays)
+        line.reset();
+}
+
+void AudioEngine::delayDry (juce::AudioBuffer<float>& buffer, int n) noexcept
+{
+    const int channels = juce::jmin (buffer.getNumChannels(), (int) bypassDelays.size());
+    for (int ch = 0; ch < channels; ++ch)
+        bypassDelays[(size_t) ch].process (buffer.getWritePointer (ch), n);
 }
 
 void AudioEngine::resetAllCores() noexcept
@@ -369,18 +382,30 @@ void AudioEngine::processPreparedBlock (juce::AudioBuffer<float>& buffer, int nu
         fullyBypassed = false;
     }
 
+    // Bypassed, the input plays as late as the effect would (the latency the host compensates):
+    // a short delay line and nothing else.
     if (fullyBypassed)
+    {
+        delayDry (buffer, n);
         return;
+    }
 
     const int numChannels = juce::jmin (buffer.getNumChannels(), juce::jmax (1, numOutputChannels));
 
-    // 4. Dry copy for the bypass crossfade, before any processing and undelayed.
+    // 4. Dry copy for the bypass crossfade, before any processing, delayed like the effect. While
+    // the effect plays alone the delay lines only keep the input's last samples.
+    const int dryChannels = juce::jmin (buffer.getNumChannels(), bypassDryBuffer.getNumChannels());
+    const int drySamples = juce::jmin (n, bypassDryBuffer.getNumSamples());
     if (bypassRamp.isSmoothing() || bypassRamp.getCurrentValue() < 1.0f)
     {
-        const int channels = juce::jmin (buffer.getNumChannels(), bypassDryBuffer.getNumChannels());
-        const int samples = juce::jmin (n, bypassDryBuffer.getNumSamples());
-        for (int ch = 0; ch < channels; ++ch)
-            bypassDryBuffer.copyFrom (ch, 0, buffer, ch, 0, samples);
+        for (int ch = 0; ch < dryChannels; ++ch)
+            bypassDryBuffer.copyFrom (ch, 0, buffer, ch, 0, drySamples);
+        delayDry (bypassDryBuffer, drySamples);
+    }
+    else
+    {
+        for (int ch = 0; ch < juce::jmin (dryChannels, (int) bypassDelays.size()); ++ch)
+            bypassDelays[(size_t) ch].remember (buffer.getReadPointer (ch), drySamples);
     }
 
     // 5. Quality request.

@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <optional>
+#include <vector>
 
 namespace velmor
 {
@@ -65,6 +66,7 @@ private:
     int settingsFadeLength = 0;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> bypassRamp;
     juce::AudioBuffer<float> bypassDryBuffer;
+    std::vector<SampleDelay> bypassDelays;   // the dry input, as late as the effect (maxLatency), per channel
     bool fullyBypassed = false;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> cabinetRamp;
     juce::AudioBuffer<float> cabinetDryBuffer;
@@ -86,6 +88,7 @@ private:
                           const BlockSettings& s, RotaryCabinet& cabinet) noexcept;
     void applyOutputGain (juce::AudioBuffer<float>& buffer, int numChannels, int n) noexcept;
     void applyBypass (juce::AudioBuffer<float>& buffer, int numChannels, int n) noexcept;
+    void delayDry (juce::AudioBuffer<float>& buffer, int n) noexcept;
     void resetAllCores() noexcept;
 };
 

@@ -52,6 +52,23 @@ struct SampleDelay
 
         position = write;
     }
+
+    /** Takes n samples into the line without delaying anything: the state process() would leave,
+        at the cost of the line's length at most. */
+    void remember (const float* samples, int n) noexcept
+    {
+        if (delay == 0 || ring.empty() || n <= 0)
+            return;
+
+        const auto size = ring.size();
+        const auto count = (size_t) n < size ? (size_t) n : size;
+        const std::size_t end = position + (size_t) n;
+
+        for (std::size_t i = 0; i < count; ++i)
+            ring[(end - count + i) & mask] = samples[(size_t) n - count + i];
+
+        position = end & mask;
+    }
 };
 
 /** A whole-sample delay of up to maxDelay samples, one sample at a time, in a fixed ring (copying

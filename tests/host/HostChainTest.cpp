@@ -5,7 +5,11 @@
 
 #include "tests/shared/PhaseDelay.h"
 
+#include <juce_dsp/juce_dsp.h>
+
 #include <cmath>
+#include <complex>
+#include <string>
 #include <functional>
 #include <vector>
 
@@ -30,8 +34,10 @@ namespace
         return s;
     }
 
-    /** Runs a signal through the plug-in block by block; beforeBlock (index) may set parameters. */
-    Signal run (juce::AudioPluginInstance& plugin, const Signal& input, const std::function<void (int)>& beforeBlock = {})
+    /** Runs a signal through the plug-in block by block; beforeBlock (index) may set parameters,
+        and the blocks for which hostBypassed (index) is true go through the host's own bypass. */
+    Signal run (juce::AudioPluginInstance& plugin, const Signal& input, const std::function<void (int)>& beforeBlock = {},
+                const std::function<bool (int)>& hostBypassed = {})
     {
         const int length = (int) input[0].size();
         auto out = silence (length);
@@ -47,7 +53,10 @@ namespace
                 for (int k = 0; k < block; ++k)
                     buffer.setSample (ch, k, start + k < length ? input[(size_t) ch][(size_t) (start + k)] : 0.0f);
 
-            plugin.processBlock (buffer, midi);
+            if (hostBypassed && hostBypassed (index))
+                plugin.processBlockBypassed (buffer, midi);
+            else
+                plugin.processBlock (buffer, midi);
 
             for (int ch = 0; ch < 2; ++ch)
                 for (int k = 0; k < block && start + k < length; ++k)
@@ -66,6 +75,27 @@ namespace
             plugin->prepareToPlay (rate, block);
         }
         return plugin;
+    }
+
+    /** The two ways to bypass: the plug-in's "bypass" parameter and the host's own bypass. */
+    enum class Bypass { parameter, host };
+
+    Signal runWithBypass (juce::AudioPluginInstance& plugin, const Signal& input, Bypass how, const std::function<bool (int)>& bypassed)
+    {
+        if (how == Bypass::host)
+            return run (plugin, input, {}, bypassed);
+
+        return run (plugin, input, [&] (int b) { setPlain (plugin, "bypass", bypassed (b) ? 1.0f : 0.0f); });
+    }
+
+    Signal noise (int length, float rms)
+    {
+        auto s = silence (length);
+        juce::Random random (97);
+        for (int k = 0; k < length; ++k)
+            for (int ch = 0; ch < 2; ++ch)
+                s[(size_t) ch][(size_t) k] = rms * 1.7320508f * (2.0f * random.nextFloat() - 1.0f);
+        return s;
     }
 }
 
@@ -142,43 +172,110 @@ TEST (HostedChain, OutputTrimScalesTheWholeSignal)
     }
 }
 
-// Bypass passes the input through untouched once its 25 ms fade has run; switched off again the
-// effect fades in from a cleared engine, so nothing played before the bypass comes back.
-TEST (HostedChain, BypassPassesInputUntouchedAndReturnsWithoutAStaleTail)
+
+// Bypassed, the plug-in plays its input exactly, 64 samples late, where the host expects every
+// sample of a plug-in that reports 64 samples of latency, at every quality and either way of
+// bypassing. Switched on again the effect fades in from a cleared engine: once the input has
+// stopped (64 samples later at the output) nothing from before the bypass comes back.
+TEST (HostedChain, BypassPlaysTheInputOnTimeAndReturnsWithoutAStaleTail)
 {
-    for (int quality : { 0, 3 })
-    {
-        auto plugin = preparedPlugin ([&] (auto& p) {
-            setPlain (p, "quality", (float) quality);
-            setPlain (p, "cabinet", 2.0f);
-            setPlain (p, "resonance", 9.0f);
-        });
-        ASSERT_NE (plugin, nullptr);
-
-        // Loud until block 8, bypassed from block 4, silence from block 16 with the effect back on.
-        auto input = sine (24 * block, 220.0, 0.5f);
-        for (int ch = 0; ch < 2; ++ch)
-            std::fill (input[(size_t) ch].begin() + 16 * block, input[(size_t) ch].end(), 0.0f);
-
-        const auto out = run (*plugin, input, [&] (int b) {
-            if (b == 4) setPlain (*plugin, "bypass", 1.0f);
-            if (b == 16) setPlain (*plugin, "bypass", 0.0f);
-        });
-
-        const int fadeEnd = 4 * block + (int) std::ceil (0.025 * rate);
-        for (int ch = 0; ch < 2; ++ch)
+    for (auto how : { Bypass::parameter, Bypass::host })
+        for (int quality = 0; quality < 4; ++quality)
         {
-            for (int k = fadeEnd; k < 16 * block; ++k)
-                ASSERT_EQ (out[(size_t) ch][(size_t) k], input[(size_t) ch][(size_t) k])
-                    << "quality " << quality << " channel " << ch << " sample " << k;
+            auto plugin = preparedPlugin ([&] (auto& p) {
+                setPlain (p, "quality", (float) quality);
+                setPlain (p, "cabinet", 2.0f);
+                setPlain (p, "resonance", 9.0f);
+            });
+            ASSERT_NE (plugin, nullptr);
+            const int latency = plugin->getLatencySamples();
+            ASSERT_EQ (latency, 64);
 
-            for (int k = 16 * block; k < 24 * block; ++k)
-                ASSERT_EQ (out[(size_t) ch][(size_t) k], 0.0f)
-                    << "stale audio after bypass, quality " << quality << " channel " << ch << " sample " << k;
+            // Loud until block 16, bypassed from block 4 to 15.
+            auto input = sine (24 * block, 220.0, 0.5f);
+            for (int ch = 0; ch < 2; ++ch)
+                std::fill (input[(size_t) ch].begin() + 16 * block, input[(size_t) ch].end(), 0.0f);
+
+            const auto out = runWithBypass (*plugin, input, how, [] (int b) { return b >= 4 && b < 16; });
+            const auto where = std::string (how == Bypass::host ? "host bypass" : "\"bypass\"") + ", quality " + std::to_string (quality);
+
+            const int fadeEnd = 4 * block + (int) std::ceil (0.025 * rate);
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                for (int k = fadeEnd; k < 16 * block; ++k)
+                    ASSERT_EQ (out[(size_t) ch][(size_t) k], input[(size_t) ch][(size_t) (k - latency)])
+                        << where << " channel " << ch << " sample " << k;
+
+                for (int k = 16 * block + latency; k < 24 * block; ++k)
+                    ASSERT_EQ (out[(size_t) ch][(size_t) k], 0.0f) << "stale audio after bypass, " << where << " channel " << ch << " sample " << k;
+            }
+
+            plugin->releaseResources();
         }
+}
 
-        plugin->releaseResources();
-    }
+// Toggling bypass on steady noise fades between two signals that are in time with each other:
+// with "mix" at 0 (the effect passes the input) the fades' spectrum follows the input's, never
+// dipping below it and without a comb's notches, at every quality and either way of bypassing.
+TEST (HostedChain, BypassFadesHaveTheInputsSpectrum)
+{
+    constexpr int size = 1024;   // from each toggle: the 25 ms fade and a little after
+    constexpr int period = 8;    // blocks between toggles
+    juce::dsp::FFT fft (10);
+
+    for (auto how : { Bypass::parameter, Bypass::host })
+        for (int quality = 0; quality < 4; ++quality)
+        {
+            auto plugin = preparedPlugin ([&] (auto& p) {
+                setPlain (p, "quality", (float) quality);
+                setPlain (p, "mix", 0.0f);
+            });
+            ASSERT_NE (plugin, nullptr);
+
+            const auto input = noise (40 * period * block, 0.2f);
+            const auto out = runWithBypass (*plugin, input, how, [] (int b) { return (b / period) % 2 == 1; });
+
+            // Cross and auto spectra of the fades against the input as the host aligns it.
+            std::vector<std::complex<double>> cross (size / 2 + 1), power (size / 2 + 1);
+            std::vector<float> x (2 * size), y (2 * size);
+            for (int toggle = 2; toggle < 40; ++toggle)
+            {
+                const int start = toggle * period * block;
+                for (int k = 0; k < size; ++k)
+                {
+                    x[(size_t) k] = input[0][(size_t) (start + k - 64)];
+                    y[(size_t) k] = out[0][(size_t) (start + k)];
+                }
+                std::fill (x.begin() + size, x.end(), 0.0f);
+                std::fill (y.begin() + size, y.end(), 0.0f);
+                fft.performRealOnlyForwardTransform (x.data());
+                fft.performRealOnlyForwardTransform (y.data());
+                for (int b = 0; b <= size / 2; ++b)
+                {
+                    const std::complex<double> X (x[(size_t) (2 * b)], x[(size_t) (2 * b + 1)]);
+                    const std::complex<double> Y (y[(size_t) (2 * b)], y[(size_t) (2 * b + 1)]);
+                    cross[(size_t) b] += Y * std::conj (X);
+                    power[(size_t) b] += X * std::conj (X);
+                }
+            }
+
+            // From 100 Hz to 0.45 of the rate, in groups of three bins (140 Hz, a fraction of the
+            // 750 Hz between the notches two signals 64 samples apart would make).
+            for (int b = 3; b + 3 <= (int) (0.45 * size); b += 3)
+            {
+                std::complex<double> c = 0.0, p = 0.0;
+                for (int i = b; i < b + 3; ++i)
+                {
+                    c += cross[(size_t) i];
+                    p += power[(size_t) i];
+                }
+                const double db = 20.0 * std::log10 (std::abs (c / p));
+                const auto where = std::string (how == Bypass::host ? "host bypass" : "\"bypass\"") + ", quality "
+                                 + std::to_string (quality) + " at " + std::to_string ((int) (b * rate / size)) + " Hz";
+                EXPECT_GT (db, -0.5) << where;
+                EXPECT_LT (db, 3.1) << where;
+            }
+        }
 }
 
 // The rotary cabinet: on, it changes the sound; with two microphones at no spacing both channels

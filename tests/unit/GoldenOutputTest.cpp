@@ -267,7 +267,7 @@ namespace
         {
             Scenario c;
             c.name = "model, cabinet, bypass and output changes";
-            c.expected = 2703041265598911118ull;
+            c.expected = 16875918807146837562ull;
             c.blocks = 90;
             c.settingsFor = [] (int i, BlockSettings& s) {
                 s.quality = (i / 30) + 1;
