@@ -51,6 +51,8 @@ void FilterCore::reset() noexcept
 
     for (auto& line : inputDelays)
         line.reset();
+
+    mixSettled = false;
 }
 
 void FilterCore::setAlignment (int coreSamples) noexcept
@@ -105,6 +107,8 @@ void FilterCore::setRelease (float ms) noexcept
 void FilterCore::copyRunningState (const FilterCore& other, bool filters) noexcept
 {
     oscillator.copyRunningState (other.oscillator);
+    mixInForce = other.mixInForce;
+    mixSettled = other.mixSettled;
 
     for (size_t i = 0; i < voices.size(); ++i)
     {
@@ -114,6 +118,25 @@ void FilterCore::copyRunningState (const FilterCore& other, bool filters) noexce
             outputBlockers[i].copyRunningState (other.outputBlockers[i]);
         inputDelays[i].copyRunningState (other.inputDelays[i]);
     }
+}
+
+FilterCore::MixGains FilterCore::beginMix (int m) noexcept
+{
+    const float angle = mix * 1.5707963705062866f;
+    MixGains gains { std::sin (angle), std::cos (angle), false, mix, 0.0f, m - 1 };
+
+    // "mix" moves in block steps; gliding across the block keeps it from zippering. A steady mix
+    // (the same bits) costs nothing and gives the same samples as ever.
+    if (mixSettled && mixInForce != mix && m > 1)
+    {
+        gains.gliding = true;
+        gains.from = mixInForce;
+        gains.step = (mix - mixInForce) / (float) m;
+    }
+
+    mixInForce = mix;
+    mixSettled = true;
+    return gains;
 }
 
 void FilterCore::process (float* const* channels, int numChannels, int m) noexcept
@@ -134,9 +157,7 @@ void FilterCore::process (float* const* channels, int numChannels, int m) noexce
         hasPendingFilterType = false;
     }
 
-    const float angle = mix * 1.5707963705062866f;
-    const float wetGain = std::sin (angle);
-    const float dryGain = std::cos (angle);
+    const MixGains gains = beginMix (m);
     const int channelsToRun = numChannels < 2 ? numChannels : 2;
 
 #if VELMOR_OTA_FILTER_PAIR
@@ -148,9 +169,9 @@ void FilterCore::process (float* const* channels, int numChannels, int m) noexce
         if (leftSmooth == (voices[1].filter.model == OtaFilter::smooth))
         {
             if (leftSmooth)
-                processPair<true> (channels, m, wetGain, dryGain);
+                processPair<true> (channels, m, gains);
             else
-                processPair<false> (channels, m, wetGain, dryGain);
+                processPair<false> (channels, m, gains);
 
             return;
         }
@@ -162,6 +183,8 @@ void FilterCore::process (float* const* channels, int numChannels, int m) noexce
         oscillator.step();
         const float modulation = oscillator.smoothedOutput;
         const bool trigger = oscillator.trigger;
+        float wetGain, dryGain;
+        gains.at (k, wetGain, dryGain);
 
         for (int j = 0; j < channelsToRun; ++j)
         {
@@ -183,7 +206,7 @@ namespace velmor
 {
 
 template <bool smooth>
-void FilterCore::processPair (float* const* channels, int m, float wetGain, float dryGain) noexcept
+void FilterCore::processPair (float* const* channels, int m, const MixGains& gains) noexcept
 {
     // Software-pipelined in chunks: while the two filters run through one chunk, the oscillator,
     // the input stages and the voices' modulation (none of which reads the filter state) prepare
@@ -303,6 +326,8 @@ void FilterCore::processPair (float* const* channels, int m, float wetGain, floa
             const __m128 y = pair.response (response);
 
             const float (&dry)[4] = smooth ? now.aligned[k] : now.input[k];
+            float wetGain, dryGain;
+            gains.at (start + k, wetGain, dryGain);
             const float wLeft = outputBlockers[0].process (voices[0].output (OtaFilterPair::lane0 (y)));
             left[start + k] = clampValue (wLeft * wetGain + dry[0] * dryGain, -1.5f, 1.5f);
             const float wRight = outputBlockers[1].process (voices[1].output (OtaFilterPair::lane1 (y)));

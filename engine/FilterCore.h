@@ -4,6 +4,7 @@
 #include "engine/ChannelVoice.h"
 #include "engine/DcBlocker.h"
 #include "engine/Lfo.h"
+#include "engine/NumericHelpers.h"
 #include "engine/SampleDelay.h"
 
 #include <array>
@@ -22,6 +23,8 @@ struct FilterCore
     std::array<ShortDelay, 2> inputDelays;   // the blocked input, lined up with the Smooth model's saturated path
     int mode = 0;
     float mix = 0.5f;
+    float mixInForce = 0.5f;     // the mix at the end of the last process; glided from to the new one
+    bool mixSettled = false;     // false after a reset: the next process starts at its mix
     int filterType = 0;
     int pendingMode = 0;
     bool hasPendingMode = false;
@@ -55,9 +58,35 @@ struct FilterCore
     void process (float* const* channels, int numChannels, int m) noexcept;
 
 private:
+    /** The wet and dry gains across one process call: equal power at the new mix by its last
+        sample, glided there from the last call's mix along the same law when "mix" moved. */
+    struct MixGains
+    {
+        float wet, dry;     // at the new mix
+        bool gliding;
+        float from, step;   // mix fraction at sample k: from + step (k + 1)
+        int last;
+
+        void at (int k, float& wetGain, float& dryGain) const noexcept
+        {
+            if (! gliding || k == last)
+            {
+                wetGain = wet;
+                dryGain = dry;
+                return;
+            }
+
+            const auto g = EqualPowerTable::get().lookup (from + step * (float) (k + 1));
+            wetGain = g.sinGain;
+            dryGain = g.cosGain;
+        }
+    };
+
+    MixGains beginMix (int m) noexcept;
+
     /** process() for two channels whose filters share one model and response, side by side. */
     template <bool smooth>
-    void processPair (float* const* channels, int m, float wetGain, float dryGain) noexcept;
+    void processPair (float* const* channels, int m, const MixGains& gains) noexcept;
 };
 
 } // namespace velmor

@@ -278,6 +278,56 @@ TEST (HostedChain, BypassFadesHaveTheInputsSpectrum)
         }
 }
 
+// "mix" swept from 0 to 100 over 200 ms, as host automation moves it (once per block): the dry
+// share of a 10 kHz sine (the filter, a low-pass near 100 Hz, lets none of it through) glides
+// within each block, so no block boundary steps more than the sweep moves inside the blocks.
+TEST (HostedChain, MixSweepGlidesAcrossBlocks)
+{
+    for (int quality : { 0, 2 })
+    {
+        auto plugin = preparedPlugin ([&] (auto& p) {
+            setPlain (p, "quality", (float) quality);
+            setPlain (p, "range", 80.0f);
+            setPlain (p, "resonance", 0.5f);
+            setPlain (p, "depth", 0.5f);
+            setPlain (p, "mix", 0.0f);
+        });
+        ASSERT_NE (plugin, nullptr);
+
+        const int sweepStart = 8 * block;
+        const int sweepLength = (int) (0.2 * rate);
+        const auto input = sine (sweepStart + sweepLength + 8 * block, 10000.0, 0.5f);
+        const auto out = run (*plugin, input, [&] (int b) {
+            const double t = (double) (b * block - sweepStart) / sweepLength;
+            setPlain (*plugin, "mix", (float) (100.0 * juce::jlimit (0.0, 1.0, t)));
+        });
+
+        // The dry gain where the input is near its peaks, and its steps per sample between them.
+        double inside = 0.0, atBoundary = 0.0;
+        int previous = -1;
+        double previousGain = 0.0;
+        for (int k = sweepStart; k < sweepStart + sweepLength + 2 * block; ++k)
+        {
+            const float x = input[0][(size_t) (k - 64)];
+            if (std::abs (x) < 0.45f)
+                continue;
+
+            const double gain = out[0][(size_t) k] / x;
+            if (previous >= 0)
+            {
+                const double step = std::abs (gain - previousGain) / (k - previous);
+                const bool crosses = (previous - 64) / block != (k - 64) / block;   // the mix changed between them
+                (crosses ? atBoundary : inside) = std::max (crosses ? atBoundary : inside, step);
+            }
+            previous = k;
+            previousGain = gain;
+        }
+
+        EXPECT_GT (inside, 1.0e-5) << "the sweep must move the gain, quality " << quality;
+        EXPECT_LT (atBoundary, 2.0 * inside + 2.0e-4) << "quality " << quality << ", inside " << inside;
+    }
+}
+
 // The rotary cabinet: on, it changes the sound; with two microphones at no spacing both channels
 // hear the same once the spacing has glided there from its default; switched off again it fades
 // back to the direct sound.

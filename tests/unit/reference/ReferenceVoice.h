@@ -107,6 +107,8 @@ struct FilterCore
     int alignment = 0;
     int mode = 0;
     float mix = 1.0f;
+    float mixInForce = 1.0f;   // the mix the last block ended at; a new one is glided to
+    bool mixSettled = false;
     int filterType = 0;
     int pendingMode = 0;
     bool hasPendingMode = false;
@@ -140,6 +142,7 @@ struct FilterCore
                 v = 0.0f;
             historyPos[j] = 0;
         }
+        mixSettled = false;
     }
 
     void applySettings (int newMode, float rate, float range, float res, float dep, float sens,
@@ -175,6 +178,8 @@ struct FilterCore
 
     void copyRunningState (const FilterCore& o)
     {
+        mixInForce = o.mixInForce;
+        mixSettled = o.mixSettled;
         lfo.phase = o.lfo.phase;
         lfo.rate = o.lfo.rate;
         lfo.output = o.lfo.output;
@@ -232,12 +237,22 @@ struct FilterCore
             hasPendingFilterType = false;
         }
 
-        const float wetGain = std::sin (mix * (piF / 2.0f));
-        const float dryGain = std::cos (mix * (piF / 2.0f));
+        const float wetEnd = std::sin (mix * (piF / 2.0f));
+        const float dryEnd = std::cos (mix * (piF / 2.0f));
+        const bool glide = mixSettled && mixInForce != mix && m > 1;
+        const float from = mixInForce;
+        const float step = (mix - mixInForce) / (float) m;
+        mixInForce = mix;
+        mixSettled = true;
         const int nc = std::min (numChannels, 2);
 
         for (int k = 0; k < m; ++k)
         {
+            // A moved mix glides across the block along the equal-power law to the new gains.
+            float wetGain = wetEnd, dryGain = dryEnd;
+            if (glide && k < m - 1)
+                equalPowerGains (from + step * (float) (k + 1), dryGain, wetGain);
+
             lfo.step();
             const float mod = lfo.smoothedOutput;
             const bool trig = lfo.trigger;
