@@ -72,6 +72,8 @@ AudioEngine::AudioEngine()
         chains[(size_t) q].qualityIndex = q;
         chains[(size_t) q].factor = 1 << q;
     }
+
+    publishTail();
 }
 
 int AudioEngine::prepare (double fs, int maxBlockSize, int numOutputChannels, int numMainInputChannels,
@@ -120,6 +122,8 @@ int AudioEngine::prepare (double fs, int maxBlockSize, int numOutputChannels, in
     previousCabinetChoice = cached.cabinet;
     ensureSize (cabinetDryBuffer, dryChannels, blockSize);
 
+    publishTail();
+
     return maxLatency;
 }
 
@@ -147,17 +151,13 @@ void AudioEngine::resetAllCores() noexcept
         chain.reset();
 }
 
-double AudioEngine::getTailLengthSeconds() const noexcept
+void AudioEngine::publishTail() noexcept
 {
     const auto& voice = chains[(size_t) currentChain].mainCore.voices[0];
     const double q = voice.getResonanceTarget();
     const double fc = voice.getLastCutoff();
-
-    if (fc < 1.0)
-        return 0.001;
-
-    const double t = 6.907755278982137 * q / (juce::MathConstants<double>::pi * fc);
-    return juce::jlimit (0.001, 2.0, t);
+    const double t = fc < 1.0 ? 0.001 : 6.907755278982137 * q / (juce::MathConstants<double>::pi * fc);
+    tailSeconds.store (juce::jlimit (0.001, 2.0, t), std::memory_order_relaxed);
 }
 
 void AudioEngine::requestQuality (int requested, int n) noexcept
@@ -469,6 +469,7 @@ void AudioEngine::processPreparedBlock (juce::AudioBuffer<float>& buffer, int nu
 
     applyOutputGain (buffer, numChannels, n);
     applyBypass (buffer, numChannels, n);
+    publishTail();
 }
 
 } // namespace velmor

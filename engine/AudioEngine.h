@@ -41,8 +41,9 @@ public:
     const ProcessingChain& getChain (int index) const noexcept { return chains[(size_t) index]; }
     ProcessingChain& getChain (int index) noexcept { return chains[(size_t) index]; }
 
-    /** Decay time of the current filter's resonance, for the host's tail query. */
-    double getTailLengthSeconds() const noexcept;
+    /** Decay time of the current filter's resonance, for the host's tail query: published by the
+        audio thread after each block (and by prepare) as one value, so any thread may ask. */
+    double getTailLengthSeconds() const noexcept { return tailSeconds.load (std::memory_order_relaxed); }
 
     float getEffectiveLfoHz() const noexcept { return effectiveLfoHz.load (std::memory_order_relaxed); }
     float getEnvelopeLevel() const noexcept { return envelopeLevel.load (std::memory_order_relaxed); }
@@ -74,6 +75,8 @@ private:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputRamp;
     std::atomic<float> effectiveLfoHz { 1.0f };
     std::atomic<float> envelopeLevel { 0.0f };
+    std::atomic<double> tailSeconds { 0.001 };
+    static_assert (std::atomic<double>::is_always_lock_free);
     double sampleRate = 44100.0;
     int preparedBlockSize = 0;
 
@@ -90,6 +93,7 @@ private:
     void applyBypass (juce::AudioBuffer<float>& buffer, int numChannels, int n) noexcept;
     void delayDry (juce::AudioBuffer<float>& buffer, int n) noexcept;
     void resetAllCores() noexcept;
+    void publishTail() noexcept;
 };
 
 /** Fades every common channel from dry (position 0) to the buffer (position 1) along a ramp. */
