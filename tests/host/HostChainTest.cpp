@@ -3,12 +3,10 @@
 
 #include "HostFixture.h"
 
+#include "tests/shared/CrossSpectrum.h"
 #include "tests/shared/PhaseDelay.h"
 
-#include <juce_dsp/juce_dsp.h>
-
 #include <cmath>
-#include <complex>
 #include <string>
 #include <functional>
 #include <vector>
@@ -219,9 +217,7 @@ TEST (HostedChain, BypassPlaysTheInputOnTimeAndReturnsWithoutAStaleTail)
 // dipping below it and without a comb's notches, at every quality and either way of bypassing.
 TEST (HostedChain, BypassFadesHaveTheInputsSpectrum)
 {
-    constexpr int size = 1024;   // from each toggle: the 25 ms fade and a little after
     constexpr int period = 8;    // blocks between toggles
-    juce::dsp::FFT fft (10);
 
     for (auto how : { Bypass::parameter, Bypass::host })
         for (int quality = 0; quality < 4; ++quality)
@@ -235,41 +231,21 @@ TEST (HostedChain, BypassFadesHaveTheInputsSpectrum)
             const auto input = noise (40 * period * block, 0.2f);
             const auto out = runWithBypass (*plugin, input, how, [] (int b) { return (b / period) % 2 == 1; });
 
-            // Cross and auto spectra of the fades against the input as the host aligns it.
-            std::vector<std::complex<double>> cross (size / 2 + 1), power (size / 2 + 1);
-            std::vector<float> x (2 * size), y (2 * size);
+            // The fades (1024 samples from each toggle: the 25 ms fade and a little after) against
+            // the input as the host aligns it.
+            velmor::test::CrossSpectrum spectra (10);
+            const int size = spectra.frameSize();
             for (int toggle = 2; toggle < 40; ++toggle)
             {
                 const int start = toggle * period * block;
-                for (int k = 0; k < size; ++k)
-                {
-                    x[(size_t) k] = input[0][(size_t) (start + k - 64)];
-                    y[(size_t) k] = out[0][(size_t) (start + k)];
-                }
-                std::fill (x.begin() + size, x.end(), 0.0f);
-                std::fill (y.begin() + size, y.end(), 0.0f);
-                fft.performRealOnlyForwardTransform (x.data());
-                fft.performRealOnlyForwardTransform (y.data());
-                for (int b = 0; b <= size / 2; ++b)
-                {
-                    const std::complex<double> X (x[(size_t) (2 * b)], x[(size_t) (2 * b + 1)]);
-                    const std::complex<double> Y (y[(size_t) (2 * b)], y[(size_t) (2 * b + 1)]);
-                    cross[(size_t) b] += Y * std::conj (X);
-                    power[(size_t) b] += X * std::conj (X);
-                }
+                spectra.add (input[0].data() + start - 64, out[0].data() + start, [] (int) { return 1.0f; });
             }
 
             // From 100 Hz to 0.45 of the rate, in groups of three bins (140 Hz, a fraction of the
             // 750 Hz between the notches two signals 64 samples apart would make).
             for (int b = 3; b + 3 <= (int) (0.45 * size); b += 3)
             {
-                std::complex<double> c = 0.0, p = 0.0;
-                for (int i = b; i < b + 3; ++i)
-                {
-                    c += cross[(size_t) i];
-                    p += power[(size_t) i];
-                }
-                const double db = 20.0 * std::log10 (std::abs (c / p));
+                const double db = spectra.gainDb (b, b + 2);
                 const auto where = std::string (how == Bypass::host ? "host bypass" : "\"bypass\"") + ", quality "
                                  + std::to_string (quality) + " at " + std::to_string ((int) (b * rate / size)) + " Hz";
                 EXPECT_GT (db, -0.5) << where;

@@ -3,12 +3,11 @@
 
 #include "HostFixture.h"
 
+#include "tests/shared/CrossSpectrum.h"
 #include "tests/shared/PhaseDelay.h"
 
-#include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
-#include <complex>
 #include <random>
 #include <vector>
 
@@ -57,46 +56,21 @@ namespace
     }
 
     /** Magnitude in dB of the transfer function from x to y (y compensated by the latency), from
-        Hann-windowed cross and auto spectra averaged over the signal, at each frequency. */
+        Hann-windowed frames over the signal, at each frequency (seven bins around it). */
     std::vector<double> responseDb (const std::vector<float>& x, const std::vector<float>& y, const std::vector<double>& hz)
     {
-        constexpr int order = 12, size = 1 << order;
-        juce::dsp::FFT fft (order);
-        std::vector<std::complex<double>> cross (size / 2 + 1), power (size / 2 + 1);
-        std::vector<float> bx (2 * size), by (2 * size);
+        velmor::test::CrossSpectrum spectra (12);
+        const int size = spectra.frameSize();
+        const auto hann = [size] (int k) { return (float) (0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * k / size)); };
 
-        for (size_t start = 8192; start + size + latency < x.size(); start += size / 2)
-        {
-            std::fill (bx.begin(), bx.end(), 0.0f);
-            std::fill (by.begin(), by.end(), 0.0f);
-            for (int k = 0; k < size; ++k)
-            {
-                const auto w = (float) (0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * k / size));
-                bx[(size_t) k] = x[start + (size_t) k] * w;
-                by[(size_t) k] = y[start + (size_t) (k + latency)] * w;
-            }
-            fft.performRealOnlyForwardTransform (bx.data());
-            fft.performRealOnlyForwardTransform (by.data());
-            for (int b = 0; b <= size / 2; ++b)
-            {
-                const std::complex<double> X (bx[(size_t) (2 * b)], bx[(size_t) (2 * b + 1)]);
-                const std::complex<double> Y (by[(size_t) (2 * b)], by[(size_t) (2 * b + 1)]);
-                cross[(size_t) b] += Y * std::conj (X);
-                power[(size_t) b] += X * std::conj (X);
-            }
-        }
+        for (size_t start = 8192; start + (size_t) (size + latency) < x.size(); start += (size_t) size / 2)
+            spectra.add (x.data() + start, y.data() + start + latency, hann);
 
         std::vector<double> db;
         for (double f : hz)
         {
             const int centre = (int) std::lround (f / rate * size);
-            std::complex<double> c = 0.0, p = 0.0;
-            for (int b = centre - 3; b <= centre + 3; ++b)
-            {
-                c += cross[(size_t) b];
-                p += power[(size_t) b];
-            }
-            db.push_back (20.0 * std::log10 (std::abs (c / p)));
+            db.push_back (spectra.gainDb (centre - 3, centre + 3));
         }
         return db;
     }
