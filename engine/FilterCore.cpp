@@ -123,7 +123,7 @@ void FilterCore::copyRunningState (const FilterCore& other, bool filters) noexce
 FilterCore::MixGains FilterCore::beginMix (int m) noexcept
 {
     const float angle = mix * 1.5707963705062866f;
-    MixGains gains { std::sin (angle), std::cos (angle), false, mix, 0.0f, m - 1 };
+    MixGains gains { std::sin (angle), std::cos (angle), false, mix, 0.0f, m - 1, &EqualPowerTable::get() };
 
     // "mix" moves in block steps; gliding across the block keeps it from zippering. A steady mix
     // (the same bits) costs nothing and gives the same samples as ever.

@@ -66,6 +66,7 @@ private:
         bool gliding;
         float from, step;   // mix fraction at sample k: from + step (k + 1)
         int last;
+        const EqualPowerTable* table;
 
         void at (int k, float& wetGain, float& dryGain) const noexcept
         {
@@ -76,7 +77,7 @@ private:
                 return;
             }
 
-            const auto g = EqualPowerTable::get().lookup (from + step * (float) (k + 1));
+            const auto g = table->lookup (from + step * (float) (k + 1));
             wetGain = g.sinGain;
             dryGain = g.cosGain;
         }

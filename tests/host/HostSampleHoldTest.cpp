@@ -38,13 +38,17 @@ namespace
         return result;
     }
 
-    /** The held levels, in octaves: one per stretch between two clocks. */
+    /** The held levels, in octaves: one per stretch between two clocks, taken where two blocks in a
+        row agree (a block that ends within a clock's 1 ms slew is passing between two levels). */
     std::vector<double> heldOctaves (const std::vector<double>& hz, double centre)
     {
         std::vector<double> levels;
         for (size_t i = 1; i < hz.size(); ++i)
         {
             const double octaves = std::log2 (hz[i] / centre);
+            if (std::abs (octaves - std::log2 (hz[i - 1] / centre)) > 0.01)
+                continue;
+
             if (levels.empty() || std::abs (octaves - levels.back()) > 0.01)
                 levels.push_back (octaves);
             else
@@ -68,7 +72,7 @@ TEST (HostedSampleHold, DroidChatterStepsByHalfAnOctaveAndMore)
     const double centre = velmor::test::plainValue (*plugin, "range");
     const auto levels = heldOctaves (cutoffs (*plugin, 48000.0, 512, 900, q), centre);   // 9.6 s at 12 Hz
 
-    ASSERT_GE (levels.size(), 100u);
+    ASSERT_GE (levels.size(), 90u);   // about 115 clocks
     int wide = 0;
     for (size_t i = 1; i < levels.size(); ++i)
         wide += std::abs (levels[i] - levels[i - 1]) >= 0.5 ? 1 : 0;
