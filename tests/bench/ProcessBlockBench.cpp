@@ -50,8 +50,6 @@ namespace
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     }
 
-    void timeProcessor (benchmark::State& state, VelmorZUV1Processor& processor, const juce::String& label);
-
     void processBlockCost (benchmark::State& state)
     {
         const int quality = (int) state.range (0);
@@ -67,25 +65,8 @@ namespace
         setPlain (*processor, "resonance", 4.0f);
         setPlain (*processor, "speed", 2.0f);
         setPlain (*processor, "mix", 70.0f);
-        timeProcessor (state, *processor, juce::String ("q") + juce::String (quality) + " mode" + juce::String (mode)
-                                              + " ota" + juce::String (ota) + (cabinet > 0 ? " cabFull" : " cabOff"));
-    }
-
-    // Fully bypassed: the input plays through the latency delay and nothing else runs.
-    void bypassedCost (benchmark::State& state)
-    {
-        auto processor = std::make_unique<VelmorZUV1Processor>();
-        setPlain (*processor, "quality", 3.0f);
-        setPlain (*processor, "cabinet", 2.0f);
-        setPlain (*processor, "bypass", 1.0f);
-        timeProcessor (state, *processor, "bypassed (q3 cabFull)");
-    }
-
-    /** Prepares the processor and times its block callback on a looped chord. */
-    void timeProcessor (benchmark::State& state, VelmorZUV1Processor& processor, const juce::String& label)
-    {
-        processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
-        processor.prepareToPlay (sampleRate, blockSize);
+        processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
+        processor->prepareToPlay (sampleRate, blockSize);
 
         // A few seconds of a chord with some noise, looped block by block.
         constexpr int loopBlocks = 64;
@@ -107,7 +88,7 @@ namespace
         const auto runOne = [&] {
             for (int ch = 0; ch < 2; ++ch)
                 buffer.copyFrom (ch, 0, source, ch, position * blockSize, blockSize);
-            processor.processBlock (buffer, midi);
+            processor->processBlock (buffer, midi);
             position = (position + 1) % loopBlocks;
         };
 
@@ -117,9 +98,10 @@ namespace
         timeBlocks (state, [&] {
             runOne();
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        }, label);
+        }, juce::String ("q") + juce::String (quality) + " mode" + juce::String (mode) + " ota" + juce::String (ota)
+               + (cabinet > 0 ? " cabFull" : " cabOff"));
 
-        processor.releaseResources();
+        processor->releaseResources();
     }
 
     void allCases (benchmark::internal::Benchmark* b)
@@ -156,7 +138,6 @@ namespace
 }
 
 BENCHMARK (oversamplerCost)->ArgName ("quality")->DenseRange (1, 3)->Unit (benchmark::kMicrosecond);
-BENCHMARK (bypassedCost)->Unit (benchmark::kMicrosecond);
 BENCHMARK (processBlockCost)->ArgNames ({ "quality", "mode", "ota", "cabinet" })->Apply (allCases)->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)
