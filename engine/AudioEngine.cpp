@@ -72,6 +72,8 @@ AudioEngine::AudioEngine()
         chains[(size_t) q].qualityIndex = q;
         chains[(size_t) q].factor = 1 << q;
     }
+
+    publishTail();
 }
 
 int AudioEngine::prepare (double fs, int maxBlockSize, int numOutputChannels, int numMainInputChannels,
@@ -111,11 +113,16 @@ int AudioEngine::prepare (double fs, int maxBlockSize, int numOutputChannels, in
     fullyBypassed = cached.bypass;
     const int dryChannels = juce::jmax (2, numMainInputChannels);
     ensureSize (bypassDryBuffer, dryChannels, blockSize);
+    bypassDelays.resize ((size_t) dryChannels);
+    for (auto& line : bypassDelays)
+        line.prepare (maxLatency);
 
     cabinetRamp.reset (fs, 0.02);
     cabinetRamp.setCurrentAndTargetValue (cached.cabinet > 0 ? 1.0f : 0.0f);
     previousCabinetChoice = cached.cabinet;
     ensureSize (cabinetDryBuffer, dryChannels, blockSize);
+
+    publishTail();
 
     return maxLatency;
 }
@@ -124,6 +131,16 @@ void AudioEngine::release() noexcept
 {
     for (auto& chain : chains)
         chain.reset();
+
+    for (auto& line : bypassDelays)
+        line.reset();
+}
+
+void AudioEngine::delayDry (juce::AudioBuffer<float>& buffer, int n) noexcept
+{
+    const int channels = juce::jmin (buffer.getNumChannels(), (int) bypassDelays.size());
+    for (int ch = 0; ch < channels; ++ch)
+        bypassDelays[(size_t) ch].process (buffer.getWritePointer (ch), n);
 }
 
 void AudioEngine::resetAllCores() noexcept
@@ -134,17 +151,13 @@ void AudioEngine::resetAllCores() noexcept
         chain.reset();
 }
 
-double AudioEngine::getTailLengthSeconds() const noexcept
+void AudioEngine::publishTail() noexcept
 {
     const auto& voice = chains[(size_t) currentChain].mainCore.voices[0];
     const double q = voice.getResonanceTarget();
     const double fc = voice.getLastCutoff();
-
-    if (fc < 1.0)
-        return 0.001;
-
-    const double t = 6.907755278982137 * q / (juce::MathConstants<double>::pi * fc);
-    return juce::jlimit (0.001, 2.0, t);
+    const double t = fc < 1.0 ? 0.001 : 6.907755278982137 * q / (juce::MathConstants<double>::pi * fc);
+    tailSeconds.store (juce::jlimit (0.001, 2.0, t), std::memory_order_relaxed);
 }
 
 void AudioEngine::requestQuality (int requested, int n) noexcept
@@ -369,18 +382,30 @@ void AudioEngine::processPreparedBlock (juce::AudioBuffer<float>& buffer, int nu
         fullyBypassed = false;
     }
 
+    // Bypassed, the input plays as late as the effect would (the latency the host compensates):
+    // a short delay line and nothing else.
     if (fullyBypassed)
+    {
+        delayDry (buffer, n);
         return;
+    }
 
     const int numChannels = juce::jmin (buffer.getNumChannels(), juce::jmax (1, numOutputChannels));
 
-    // 4. Dry copy for the bypass crossfade, before any processing and undelayed.
+    // 4. Dry copy for the bypass crossfade, before any processing, delayed like the effect. While
+    // the effect plays alone the delay lines only keep the input's last samples.
+    const int dryChannels = juce::jmin (buffer.getNumChannels(), bypassDryBuffer.getNumChannels());
+    const int drySamples = juce::jmin (n, bypassDryBuffer.getNumSamples());
     if (bypassRamp.isSmoothing() || bypassRamp.getCurrentValue() < 1.0f)
     {
-        const int channels = juce::jmin (buffer.getNumChannels(), bypassDryBuffer.getNumChannels());
-        const int samples = juce::jmin (n, bypassDryBuffer.getNumSamples());
-        for (int ch = 0; ch < channels; ++ch)
-            bypassDryBuffer.copyFrom (ch, 0, buffer, ch, 0, samples);
+        for (int ch = 0; ch < dryChannels; ++ch)
+            bypassDryBuffer.copyFrom (ch, 0, buffer, ch, 0, drySamples);
+        delayDry (bypassDryBuffer, drySamples);
+    }
+    else
+    {
+        for (int ch = 0; ch < juce::jmin (dryChannels, (int) bypassDelays.size()); ++ch)
+            bypassDelays[(size_t) ch].remember (buffer.getReadPointer (ch), drySamples);
     }
 
     // 5. Quality request.
@@ -444,6 +469,7 @@ void AudioEngine::processPreparedBlock (juce::AudioBuffer<float>& buffer, int nu
 
     applyOutputGain (buffer, numChannels, n);
     applyBypass (buffer, numChannels, n);
+    publishTail();
 }
 
 } // namespace velmor

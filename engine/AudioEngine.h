@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <optional>
+#include <vector>
 
 namespace velmor
 {
@@ -40,8 +41,9 @@ public:
     const ProcessingChain& getChain (int index) const noexcept { return chains[(size_t) index]; }
     ProcessingChain& getChain (int index) noexcept { return chains[(size_t) index]; }
 
-    /** Decay time of the current filter's resonance, for the host's tail query. */
-    double getTailLengthSeconds() const noexcept;
+    /** Decay time of the current filter's resonance, for the host's tail query: published by the
+        audio thread after each block (and by prepare) as one value, so any thread may ask. */
+    double getTailLengthSeconds() const noexcept { return tailSeconds.load (std::memory_order_relaxed); }
 
     float getEffectiveLfoHz() const noexcept { return effectiveLfoHz.load (std::memory_order_relaxed); }
     float getEnvelopeLevel() const noexcept { return envelopeLevel.load (std::memory_order_relaxed); }
@@ -65,6 +67,7 @@ private:
     int settingsFadeLength = 0;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> bypassRamp;
     juce::AudioBuffer<float> bypassDryBuffer;
+    std::vector<SampleDelay> bypassDelays;   // the dry input, as late as the effect (maxLatency), per channel
     bool fullyBypassed = false;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> cabinetRamp;
     juce::AudioBuffer<float> cabinetDryBuffer;
@@ -72,6 +75,8 @@ private:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputRamp;
     std::atomic<float> effectiveLfoHz { 1.0f };
     std::atomic<float> envelopeLevel { 0.0f };
+    std::atomic<double> tailSeconds { 0.001 };
+    static_assert (std::atomic<double>::is_always_lock_free);
     double sampleRate = 44100.0;
     int preparedBlockSize = 0;
 
@@ -86,7 +91,9 @@ private:
                           const BlockSettings& s, RotaryCabinet& cabinet) noexcept;
     void applyOutputGain (juce::AudioBuffer<float>& buffer, int numChannels, int n) noexcept;
     void applyBypass (juce::AudioBuffer<float>& buffer, int numChannels, int n) noexcept;
+    void delayDry (juce::AudioBuffer<float>& buffer, int n) noexcept;
     void resetAllCores() noexcept;
+    void publishTail() noexcept;
 };
 
 /** Fades every common channel from dry (position 0) to the buffer (position 1) along a ramp. */

@@ -41,9 +41,10 @@ void ChannelVoice::reset() noexcept
     depth.snapToTarget();
 }
 
-void ChannelVoice::copyRunningState (const ChannelVoice& other) noexcept
+void ChannelVoice::copyRunningState (const ChannelVoice& other, bool withFilter) noexcept
 {
-    filter.copyRunningState (other.filter);
+    if (withFilter)
+        filter.copyRunningState (other.filter);
     sampleHold.copyRunningState (other.sampleHold);
     envelope.level = other.envelope.level;
     centre.current = other.centre.current;

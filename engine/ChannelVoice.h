@@ -47,8 +47,12 @@ struct ChannelVoice
     void setRelease (float ms) noexcept { envelope.setRelease (ms); }
     void seedNoise (std::uint32_t seed) noexcept { sampleHold.noise.seed (seed); }
 
-    /** One sample through the modulated filter. */
-    inline float process (float x, float modulation, bool trigger) noexcept;
+    /** One sample through the modulated filter; aligned is x delayed to line up with the Smooth
+        model's saturated path (see OtaFilter::process). */
+    inline float process (float x, float aligned, float modulation, bool trigger) noexcept;
+
+    /** One sample with no alignment delay. */
+    float process (float x, float modulation, bool trigger) noexcept { return process (x, x, modulation, trigger); }
 
     /** The first half of process(): advances the modulation and sets the filter for input x. */
     inline void modulate (float x, float modulation, bool trigger) noexcept;
@@ -57,7 +61,7 @@ struct ChannelVoice
     inline float output (float y) const noexcept;
 
     /** Continues another voice's sound: filter state, held values, level, smoother positions. */
-    void copyRunningState (const ChannelVoice& other) noexcept;
+    void copyRunningState (const ChannelVoice& other, bool withFilter = true) noexcept;
 
     /** True when modulate() in Filter mode computes exactly what it computes for the other voice:
         everything it reads is the same, bit for bit. */
@@ -141,10 +145,10 @@ inline float ChannelVoice::output (float y) const noexcept
     return mode == envelopeMode ? y * 0.707f : y;
 }
 
-inline float ChannelVoice::process (float x, float modulation, bool trigger) noexcept
+inline float ChannelVoice::process (float x, float aligned, float modulation, bool trigger) noexcept
 {
     modulate (x, modulation, trigger);
-    return output (filter.process (x));
+    return output (filter.process (x, aligned));
 }
 
 } // namespace velmor

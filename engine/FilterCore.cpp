@@ -48,6 +48,17 @@ void FilterCore::reset() noexcept
 
     for (auto& b : outputBlockers)
         b.reset();
+
+    for (auto& line : inputDelays)
+        line.reset();
+
+    mixSettled = false;
+}
+
+void FilterCore::setAlignment (int coreSamples) noexcept
+{
+    for (auto& line : inputDelays)
+        line.setDelay (coreSamples);
 }
 
 void FilterCore::applySettings (int newMode, float rate, float range, float resonance, float depth,
@@ -93,16 +104,39 @@ void FilterCore::setRelease (float ms) noexcept
         v.setRelease (ms);
 }
 
-void FilterCore::copyRunningState (const FilterCore& other) noexcept
+void FilterCore::copyRunningState (const FilterCore& other, bool filters) noexcept
 {
     oscillator.copyRunningState (other.oscillator);
+    mixInForce = other.mixInForce;
+    mixSettled = other.mixSettled;
 
     for (size_t i = 0; i < voices.size(); ++i)
     {
-        voices[i].copyRunningState (other.voices[i]);
+        voices[i].copyRunningState (other.voices[i], filters);
         inputBlockers[i].copyRunningState (other.inputBlockers[i]);
-        outputBlockers[i].copyRunningState (other.outputBlockers[i]);
+        if (filters)
+            outputBlockers[i].copyRunningState (other.outputBlockers[i]);
+        inputDelays[i].copyRunningState (other.inputDelays[i]);
     }
+}
+
+FilterCore::MixGains FilterCore::beginMix (int m) noexcept
+{
+    const float angle = mix * 1.5707963705062866f;
+    MixGains gains { std::sin (angle), std::cos (angle), false, mix, 0.0f, m - 1, &EqualPowerTable::get() };
+
+    // "mix" moves in block steps; gliding across the block keeps it from zippering. A steady mix
+    // (the same bits) costs nothing and gives the same samples as ever.
+    if (mixSettled && mixInForce != mix && m > 1)
+    {
+        gains.gliding = true;
+        gains.from = mixInForce;
+        gains.step = (mix - mixInForce) / (float) m;
+    }
+
+    mixInForce = mix;
+    mixSettled = true;
+    return gains;
 }
 
 void FilterCore::process (float* const* channels, int numChannels, int m) noexcept
@@ -123,9 +157,7 @@ void FilterCore::process (float* const* channels, int numChannels, int m) noexce
         hasPendingFilterType = false;
     }
 
-    const float angle = mix * 1.5707963705062866f;
-    const float wetGain = std::sin (angle);
-    const float dryGain = std::cos (angle);
+    const MixGains gains = beginMix (m);
     const int channelsToRun = numChannels < 2 ? numChannels : 2;
 
 #if VELMOR_OTA_FILTER_PAIR
@@ -137,9 +169,9 @@ void FilterCore::process (float* const* channels, int numChannels, int m) noexce
         if (leftSmooth == (voices[1].filter.model == OtaFilter::smooth))
         {
             if (leftSmooth)
-                processPair<true> (channels, m, wetGain, dryGain);
+                processPair<true> (channels, m, gains);
             else
-                processPair<false> (channels, m, wetGain, dryGain);
+                processPair<false> (channels, m, gains);
 
             return;
         }
@@ -151,13 +183,18 @@ void FilterCore::process (float* const* channels, int numChannels, int m) noexce
         oscillator.step();
         const float modulation = oscillator.smoothedOutput;
         const bool trigger = oscillator.trigger;
+        float wetGain, dryGain;
+        gains.at (k, wetGain, dryGain);
 
         for (int j = 0; j < channelsToRun; ++j)
         {
             const float d = inputBlockers[(size_t) j].process (conditionInput (channels[j][k]));
-            float w = voices[(size_t) j].process (d, modulation, trigger);
+            const float aligned = inputDelays[(size_t) j].push (d);
+            auto& voice = voices[(size_t) j];
+            const bool smooth = voice.filter.model == OtaFilter::smooth;
+            float w = voice.process (d, aligned, modulation, trigger);
             w = outputBlockers[(size_t) j].process (w);
-            channels[j][k] = clampValue (w * wetGain + d * dryGain, -1.5f, 1.5f);
+            channels[j][k] = clampValue (w * wetGain + (smooth ? aligned : d) * dryGain, -1.5f, 1.5f);
         }
     }
 }
@@ -169,7 +206,7 @@ namespace velmor
 {
 
 template <bool smooth>
-void FilterCore::processPair (float* const* channels, int m, float wetGain, float dryGain) noexcept
+void FilterCore::processPair (float* const* channels, int m, const MixGains& gains) noexcept
 {
     // Software-pipelined in chunks: while the two filters run through one chunk, the oscillator,
     // the input stages and the voices' modulation (none of which reads the filter state) prepare
@@ -180,6 +217,7 @@ void FilterCore::processPair (float* const* channels, int m, float wetGain, floa
     struct Prepared
     {
         alignas (16) float input[chunk][4] = {};
+        alignas (16) float aligned[chunk][4] = {};
         alignas (16) float k[chunk][4] = {};
         alignas (16) float g1[chunk][4] = {};
         alignas (16) float g2[chunk][4] = {};
@@ -212,6 +250,7 @@ void FilterCore::processPair (float* const* channels, int m, float wetGain, floa
             {
                 const float dry = inputBlockers[(size_t) j].process (conditionInput (channels[j][at]));
                 p.input[index][j] = dry;
+                p.aligned[index][j] = inputDelays[(size_t) j].push (dry);
 
                 auto& voice = voices[(size_t) j];
                 values[j] = voice.mode == ChannelVoice::sampleHoldMode ? voice.sampleHold.step (trigger)
@@ -235,6 +274,7 @@ void FilterCore::processPair (float* const* channels, int m, float wetGain, floa
         {
             const float dry = inputBlockers[(size_t) j].process (conditionInput (channels[j][at]));
             p.input[index][j] = dry;
+            p.aligned[index][j] = inputDelays[(size_t) j].push (dry);
 
             const auto& filter = voices[(size_t) (shared ? 0 : j)].filter;
             if (j == 0 || ! shared)
@@ -272,8 +312,7 @@ void FilterCore::processPair (float* const* channels, int m, float wetGain, floa
         // The Smooth model's input saturation never reads the filter: a whole chunk at a time.
         if constexpr (smooth)
             for (int j = 0; j < 2; ++j)
-                SmoothInputStage::run (voices[(size_t) j].filter.upSampler, voices[(size_t) j].filter.downSampler,
-                                       &now.input[0][j], &saturated[0][j], 4, count);
+                SmoothInputStage::run (voices[(size_t) j].filter, &now.input[0][j], &now.aligned[0][j], &saturated[0][j], 4, count);
 
         for (int k = 0; k < count; ++k)
         {
@@ -286,10 +325,13 @@ void FilterCore::processPair (float* const* channels, int m, float wetGain, floa
 
             const __m128 y = pair.response (response);
 
+            const float (&dry)[4] = smooth ? now.aligned[k] : now.input[k];
+            float wetGain, dryGain;
+            gains.at (start + k, wetGain, dryGain);
             const float wLeft = outputBlockers[0].process (voices[0].output (OtaFilterPair::lane0 (y)));
-            left[start + k] = clampValue (wLeft * wetGain + now.input[k][0] * dryGain, -1.5f, 1.5f);
+            left[start + k] = clampValue (wLeft * wetGain + dry[0] * dryGain, -1.5f, 1.5f);
             const float wRight = outputBlockers[1].process (voices[1].output (OtaFilterPair::lane1 (y)));
-            right[start + k] = clampValue (wRight * wetGain + now.input[k][1] * dryGain, -1.5f, 1.5f);
+            right[start + k] = clampValue (wRight * wetGain + dry[1] * dryGain, -1.5f, 1.5f);
 
             if (k < nextCount)
                 prepareSample (next, k, nextStart + k);

@@ -4,6 +4,8 @@
 #include "engine/ChannelVoice.h"
 #include "engine/DcBlocker.h"
 #include "engine/Lfo.h"
+#include "engine/NumericHelpers.h"
+#include "engine/SampleDelay.h"
 
 #include <array>
 
@@ -18,8 +20,11 @@ struct FilterCore
     std::array<ChannelVoice, 2> voices;
     std::array<DcBlocker, 2> inputBlockers;
     std::array<DcBlocker, 2> outputBlockers;
+    std::array<ShortDelay, 2> inputDelays;   // the blocked input, lined up with the Smooth model's saturated path
     int mode = 0;
     float mix = 0.5f;
+    float mixInForce = 0.5f;     // the mix at the end of the last process; glided from to the new one
+    bool mixSettled = false;     // false after a reset: the next process starts at its mix
     int filterType = 0;
     int pendingMode = 0;
     bool hasPendingMode = false;
@@ -37,15 +42,52 @@ struct FilterCore
     void applySettings (const BlockSettings& s, float rate, const DiscreteSettings& discrete) noexcept;
 
     void setRelease (float ms) noexcept;
-    void copyRunningState (const FilterCore& other) noexcept;
+
+    /** Core samples by which the Smooth model's input and dry signal are delayed, to line up with
+        its saturated path (OtaFilter::smoothStageDelay); the chain delays the Authentic model's
+        output by as much (ProcessingChain::alignment). */
+    void setAlignment (int coreSamples) noexcept;
+
+    /** True when the voices run the Smooth model. */
+    bool isSmooth() const noexcept { return voices[0].filter.model == OtaFilter::smooth; }
+    /** Continues the other core; without filters, the voices' filters and the output blockers keep
+        their own state (a core running the other OTA model is on another timeline: see setAlignment). */
+    void copyRunningState (const FilterCore& other, bool filters = true) noexcept;
 
     /** Processes the first min(numChannels, 2) channels of m samples in place. */
     void process (float* const* channels, int numChannels, int m) noexcept;
 
 private:
+    /** The wet and dry gains across one process call: equal power at the new mix by its last
+        sample, glided there from the last call's mix along the same law when "mix" moved. */
+    struct MixGains
+    {
+        float wet, dry;     // at the new mix
+        bool gliding;
+        float from, step;   // mix fraction at sample k: from + step (k + 1)
+        int last;
+        const EqualPowerTable* table;
+
+        void at (int k, float& wetGain, float& dryGain) const noexcept
+        {
+            if (! gliding || k == last)
+            {
+                wetGain = wet;
+                dryGain = dry;
+                return;
+            }
+
+            const auto g = table->lookup (from + step * (float) (k + 1));
+            wetGain = g.sinGain;
+            dryGain = g.cosGain;
+        }
+    };
+
+    MixGains beginMix (int m) noexcept;
+
     /** process() for two channels whose filters share one model and response, side by side. */
     template <bool smooth>
-    void processPair (float* const* channels, int m, float wetGain, float dryGain) noexcept;
+    void processPair (float* const* channels, int m, const MixGains& gains) noexcept;
 };
 
 } // namespace velmor

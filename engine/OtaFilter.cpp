@@ -26,6 +26,7 @@ void OtaFilter::reset() noexcept
     lp = bp = hp = 0.0f;
     upSampler.reset();
     downSampler.reset();
+    linearDownSampler.reset();
     lastCutoff = -1.0f;
 }
 
@@ -44,6 +45,7 @@ void OtaFilter::copyRunningState (const OtaFilter& other) noexcept
     hp = other.hp;
     upSampler.copyRunningState (other.upSampler);
     downSampler.copyRunningState (other.downSampler);
+    linearDownSampler.copyRunningState (other.linearDownSampler);
 }
 
 } // namespace velmor

@@ -35,6 +35,16 @@ struct OtaFilter
     float hp = 0.0f;
     SaturatorFir upSampler;
     SaturatorFir downSampler;
+    SaturatorFir linearDownSampler;   // the down-sampler's twin fed without the curve
+
+    /** Core samples by which the Smooth model's saturated path lags its input: each filter delays
+        by 11 samples of twice the rate, and the second push of each sample is the one read. */
+    static constexpr double smoothStageDelay = 10.5;
+
+    /** The share of the curve's deviation from straight in the Smooth model's input: the 0.3 x
+        1.8181818 blend share over the blend's small-signal gain (0.7 + 0.54545 x 1.05571), so
+        that the stage passes small signals at unity, as the Authentic model does. */
+    static constexpr float smoothCurveShare = 0.4275253f;
 
     /** Full coefficient update from cutoff and Q. */
     void recompute() noexcept;
@@ -58,7 +68,22 @@ struct OtaFilter
     /** Switches the saturation model; the gain is recomputed with its own prewarping on the next sample. */
     void setModel (int newModel) noexcept;
 
-    float process (float x) noexcept { return model == smooth ? processSmooth (x) : processAuthentic (x); }
+    /** One sample; aligned is x as many core samples late as the Smooth model's saturated path
+        (the Authentic model ignores it). */
+    float process (float x, float aligned) noexcept
+    {
+        return model == smooth ? processSmooth (smoothInput (x, aligned)) : processAuthentic (x);
+    }
+
+    /** One sample with no alignment delay. */
+    float process (float x) noexcept { return process (x, x); }
+
+    /** The Smooth model's input stage: the input, lined up with the saturated path, plus the
+        share of what the two-times oversampled curve adds to it. */
+    inline float smoothInput (float x, float aligned) noexcept;
+
+    /** The Smooth model's linear filter, from the stage's output. */
+    inline float processSmooth (float xs) noexcept;
 
     void copyRunningState (const OtaFilter& other) noexcept;
 
@@ -67,7 +92,6 @@ struct OtaFilter
 
 private:
     inline float processAuthentic (float x) noexcept;
-    inline float processSmooth (float x) noexcept;
 
     void setGain (float newG) noexcept
     {
@@ -177,18 +201,25 @@ inline float OtaFilter::processAuthentic (float x) noexcept
     return selectResponse();
 }
 
-inline float OtaFilter::processSmooth (float x) noexcept
+inline float OtaFilter::smoothInput (float x, float aligned) noexcept
 {
-    using namespace otaDetail;
-
-    // Two-times oversampled soft saturation of the input, then a linear filter.
+    // Two-times oversampled soft saturation. The curve's straight part, taken through the same
+    // filters, is removed again: it would arrive 10.5 samples late and rolled off at the top, a
+    // comb against the aligned input.
     const float u0 = upSampler.push (2.0f * x);
     const float u1 = upSampler.push (0.0f);
     const float a = clampValue (1.1f * u0, -4.0f, 4.0f);
     const float b = clampValue (1.1f * u1, -4.0f, 4.0f);
     downSampler.push (padeTanh (a));
     const float y = downSampler.push (padeTanh (b));
-    const float xs = x + 0.3f * (1.8181818f * y - x);
+    linearDownSampler.push (1.1f * u0);
+    const float straight = linearDownSampler.push (1.1f * u1);
+    return aligned + smoothCurveShare * (y - straight);
+}
+
+inline float OtaFilter::processSmooth (float xs) noexcept
+{
+    using namespace otaDetail;
 
     hp = (xs - (k + g2) * s1 - s2) * d;
     const float v = g1 * hp;

@@ -1,5 +1,7 @@
 #include "engine/ProcessingChain.h"
 
+#include <cmath>
+
 namespace velmor
 {
 
@@ -37,8 +39,25 @@ void ProcessingChain::prepareCompensation (int maxLatency)
 {
     compensation = maxLatency - latency;
 
+    // The Smooth model's saturated path is late: both models are delayed at the core rate by the
+    // whole host samples nearest to it that the compensation can give back, so either model
+    // arrives on time and a change of model crossfades two aligned signals. "High" has nothing
+    // to give back: there the curve's share runs 10.5 core samples (1.3 host samples) behind.
+    const auto wanted = (int) std::lround (OtaFilter::smoothStageDelay / (double) factor);
+    alignment = juce::jlimit (0, compensation, wanted);
+
+    for (auto* core : { &mainCore, &shadowCore })
+        core->setAlignment (alignment * factor);
+
+    for (auto& line : alignmentDelays)
+    {
+        line.setDelay (alignment * factor);
+        line.reset();
+    }
+    alignmentHoldsAudio = false;
+
     for (auto& line : compensationDelays)
-        line.prepare (compensation);
+        line.prepare (compensation - alignment);
 }
 
 void ProcessingChain::reset() noexcept
@@ -54,14 +73,27 @@ void ProcessingChain::reset() noexcept
 
     for (auto& line : compensationDelays)
         line.reset();
+
+    for (auto& line : alignmentDelays)
+        line.reset();
+    alignmentHoldsAudio = false;
 }
 
 void ProcessingChain::runCores (float* const* channels, int numChannels, int m, const CrossfadeSpan& span,
                                 juce::AudioBuffer<float>& scratch) noexcept
 {
+    // The Authentic model's output goes through the alignment delay: after the crossfade when
+    // both cores run it (the same samples as delaying the chain's output), before it when only
+    // one does (so that the two models meet aligned). The delay keeps the Authentic history only.
+    const bool mainAuthentic = ! mainCore.isSmooth();
+
     if (! span.active)
     {
         mainCore.process (channels, numChannels, m);
+        if (mainAuthentic)
+            align (channels, numChannels, m);
+        else
+            clearAlignment();
         return;
     }
 
@@ -72,6 +104,14 @@ void ProcessingChain::runCores (float* const* channels, int numChannels, int m, 
 
     shadowCore.process (scratch.getArrayOfWritePointers(), scratchChannels, m);
     mainCore.process (channels, numChannels, m);
+
+    const bool shadowAuthentic = ! shadowCore.isSmooth();
+    if (shadowAuthentic && ! mainAuthentic)
+        align (scratch.getArrayOfWritePointers(), scratchChannels, m);
+    else if (mainAuthentic && ! shadowAuthentic)
+        align (channels, numChannels, m);
+    else if (! mainAuthentic)
+        clearAlignment();
 
     const auto& table = EqualPowerTable::get();
     const float perSample = span.increment / (float) m;
@@ -87,11 +127,43 @@ void ProcessingChain::runCores (float* const* channels, int numChannels, int m, 
             samples[k] = table.crossfade (oldSamples[k], samples[k], x);
         }
     }
+
+    if (shadowAuthentic && mainAuthentic)
+        align (channels, numChannels, m);
+}
+
+void ProcessingChain::align (float* const* channels, int numChannels, int m) noexcept
+{
+    alignmentHoldsAudio = true;
+
+    if (alignment <= 0)
+        return;
+
+    const int count = juce::jmin (numChannels, 2);
+
+    for (int ch = 0; ch < count; ++ch)
+    {
+        auto& line = alignmentDelays[(size_t) ch];
+        for (int k = 0; k < m; ++k)
+            channels[ch][k] = line.push (channels[ch][k]);
+    }
+}
+
+void ProcessingChain::clearAlignment() noexcept
+{
+    // While only the Smooth model runs there is no Authentic history: silence is what a later
+    // crossfade back should find, not audio from long ago.
+    if (! alignmentHoldsAudio)
+        return;
+
+    for (auto& line : alignmentDelays)
+        line.reset();
+    alignmentHoldsAudio = false;
 }
 
 void ProcessingChain::compensate (float* const* channels, int numChannels, int n) noexcept
 {
-    if (compensation <= 0)
+    if (compensation - alignment <= 0)
         return;
 
     const int count = juce::jmin (numChannels, 2);
@@ -124,7 +196,10 @@ void ProcessingChain::process (juce::AudioBuffer<float>& buffer, int numChannels
 void ProcessingChain::refreshShadow (const BlockSettings& s, float rate, const DiscreteSettings& discrete,
                                      bool envelopeRelease, float releaseMs) noexcept
 {
-    shadowCore.copyRunningState (mainCore);
+    // While the OTA model fades, the shadow keeps its own filter: the two models' filters run on
+    // timelines the alignment delay apart, and a copy would step the old one back and forth.
+    const int mainModel = mainCore.isSmooth() ? OtaFilter::smooth : OtaFilter::authentic;
+    shadowCore.copyRunningState (mainCore, discrete.otaModel == mainModel);
     shadowCore.applySettings (s, rate, discrete);
 
     if (envelopeRelease)

@@ -30,6 +30,9 @@ struct ProcessingChain
     int factor = 1;
     int latency = 0;
     int compensation = 0;
+    int alignment = 0;   // host samples of the compensation taken at the core rate (alignmentDelays)
+    std::array<ShortDelay, 2> alignmentDelays;   // the Authentic model's core output, late like the Smooth model's
+    bool alignmentHoldsAudio = false;
 
     /** Builds (q >= 1) or drops (q = 0) the oversampler and prepares cores and cabinet. */
     void prepare (int quality, double hostRate, int maxBlockSize, int numChannels);
@@ -51,6 +54,8 @@ private:
     void runCores (float* const* channels, int numChannels, int m, const CrossfadeSpan& span,
                    juce::AudioBuffer<float>& scratch) noexcept;
     void compensate (float* const* channels, int numChannels, int n) noexcept;
+    void align (float* const* channels, int numChannels, int m) noexcept;
+    void clearAlignment() noexcept;
 };
 
 /** The oversampler's latency in host samples, truncated as the chains report it. */

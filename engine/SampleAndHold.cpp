@@ -17,15 +17,13 @@ void SampleAndHold::prepare (double sampleRate) noexcept
     else
         slewCoefficient = static_cast<float> (clampValue (1.0 - std::exp (-period / (slewTimeMs * 0.001)), 1.0e-4, 1.0));
 
-    // A 100 Hz one-pole, but applied only at the clock instants.
-    noiseCoefficient = static_cast<float> (1.0 - std::exp (-628.3185307179587 / sampleRate));
-
     reset();
 }
 
 void SampleAndHold::reset() noexcept
 {
     held = slewed = filteredNoise = 0.0f;
+    secondsSinceClock = 1.0;   // a fresh start takes a whole new value at its first clock
 }
 
 void SampleAndHold::copyRunningState (const SampleAndHold& other) noexcept
@@ -33,6 +31,7 @@ void SampleAndHold::copyRunningState (const SampleAndHold& other) noexcept
     held = other.held;
     slewed = other.slewed;
     filteredNoise = other.filteredNoise;
+    secondsSinceClock = other.secondsSinceClock;
 }
 
 } // namespace velmor

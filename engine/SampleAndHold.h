@@ -3,6 +3,8 @@
 #include "engine/NoiseSource.h"
 #include "engine/NumericHelpers.h"
 
+#include <cmath>
+
 namespace velmor
 {
 
@@ -14,7 +16,7 @@ struct SampleAndHold
     NoiseSource noise;
     float noiseScale = 1.0f;
     float filteredNoise = 0.0f;
-    float noiseCoefficient = 0.0f;
+    double secondsSinceClock = 1.0;   // the 100 Hz one-pole runs over this time at each clock (capped at 1 s)
     float held = 0.0f;
     float slewed = 0.0f;
     bool decayOn = true;
@@ -35,11 +37,18 @@ struct SampleAndHold
 
 inline float SampleAndHold::step (bool trigger) noexcept
 {
+    if (secondsSinceClock < 1.0)
+        secondsSinceClock += period;
+
     if (trigger)
     {
+        // The noise's 100 Hz one-pole, over the whole time since the previous clock: at every
+        // rate the pedal offers each step lands on the new random value, at every quality.
         const float n = noise.next();
-        filteredNoise = filteredNoise + (n * 0.333333f * noiseScale - filteredNoise) * noiseCoefficient + 1.0e-18f;
+        const auto coefficient = static_cast<float> (1.0 - std::exp (-628.3185307179587 * secondsSinceClock));
+        filteredNoise = filteredNoise + (n * 0.333333f * noiseScale - filteredNoise) * coefficient + 1.0e-18f;
         held = clampValue (filteredNoise, -1.0f, 1.0f);
+        secondsSinceClock = 0.0;
     }
 
     if (decayOn && decayPerSample > 0.0f)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -50,6 +51,57 @@ struct SampleDelay
         }
 
         position = write;
+    }
+
+    /** Takes n samples into the line without delaying anything: the state process() would leave,
+        at the cost of the line's length at most. */
+    void remember (const float* samples, int n) noexcept
+    {
+        if (delay == 0 || ring.empty() || n <= 0)
+            return;
+
+        const auto size = ring.size();
+        const auto count = (size_t) n < size ? (size_t) n : size;
+        const std::size_t end = position + (size_t) n;
+
+        for (std::size_t i = 0; i < count; ++i)
+            ring[(end - count + i) & mask] = samples[(size_t) n - count + i];
+
+        position = end & mask;
+    }
+};
+
+/** A whole-sample delay of up to maxDelay samples, one sample at a time, in a fixed ring (copying
+    one never allocates). The ring always takes its input, so a change of delay reads real history. */
+struct ShortDelay
+{
+    static constexpr int maxDelay = 15;
+
+    std::array<float, maxDelay + 1> ring {};
+    int position = 0;
+    int delay = 0;
+
+    void setDelay (int samples) noexcept { delay = samples < 0 ? 0 : (samples > maxDelay ? maxDelay : samples); }
+
+    void reset() noexcept
+    {
+        ring.fill (0.0f);
+        position = 0;
+    }
+
+    /** Stores x and returns the input of delay samples ago (x itself for no delay). */
+    float push (float x) noexcept
+    {
+        ring[(size_t) position] = x;
+        const float out = ring[(size_t) ((position - delay) & maxDelay)];
+        position = (position + 1) & maxDelay;
+        return out;
+    }
+
+    void copyRunningState (const ShortDelay& other) noexcept
+    {
+        ring = other.ring;
+        position = other.position;
     }
 };
 

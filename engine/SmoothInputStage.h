@@ -8,26 +8,29 @@
 namespace velmor
 {
 
-/** The Smooth model's input stage (OtaFilter::processSmooth up to the filter) for a run of one
-    channel's samples. It never reads the filter state, so a whole run can go at once: each FIR
-    output is computed for four consecutive pushes side by side, every lane with exactly the
-    operations of SaturatorFir::push in the same order, so the results are the same bits. The
-    rings end as the per-sample pushes would leave them. */
+/** The Smooth model's input stage (OtaFilter::smoothInput) for a run of one channel's samples. It
+    never reads the filter state, so a whole run can go at once: each FIR output is computed for
+    four consecutive pushes side by side, every lane with exactly the operations of
+    SaturatorFir::push in the same order, so the results are the same bits. The rings end as the
+    per-sample pushes would leave them. */
 struct SmoothInputStage
 {
     static constexpr int maxCount = 32;
 
-    /** Reads count inputs x[i * stride] and writes the blended inputs to out[i * stride]. */
-    static void run (SaturatorFir& upSampler, SaturatorFir& downSampler, const float* x, float* out,
-                     int stride, int count) noexcept
+    /** Reads count inputs x[i * stride] and their aligned copies aligned[i * stride], and writes the
+        stage's outputs to out[i * stride]. */
+    static void run (OtaFilter& filter, const float* x, const float* aligned, float* out, int stride, int count) noexcept
     {
         const int pushes = 2 * count;
         alignas (16) float up[oldestTap + 2 * maxCount + 4];
         alignas (16) float down[oldestTap + 2 * maxCount + 4];
+        alignas (16) float straight[oldestTap + 2 * maxCount + 4];
         alignas (16) float filtered[2 * maxCount + 4];
+        alignas (16) float straightFiltered[2 * maxCount + 4];
 
-        loadHistory (upSampler, up);
-        loadHistory (downSampler, down);
+        loadHistory (filter.upSampler, up);
+        loadHistory (filter.downSampler, down);
+        loadHistory (filter.linearDownSampler, straight);
 
         // Each input is pushed doubled, then a zero.
         float* const upPushes = up + oldestTap;
@@ -44,25 +47,28 @@ struct SmoothInputStage
         const __m128 four = _mm_set1_ps (4.0f);
         const __m128 minusFour = _mm_set1_ps (-4.0f);
         float* const downPushes = down + oldestTap;
+        float* const straightPushes = straight + oldestTap;
 
         for (int t = 0; t < pushes; t += 4)
         {
             const __m128 u = _mm_mul_ps (_mm_set1_ps (1.1f), fir (upPushes + t));
             _mm_storeu_ps (downPushes + t, padeTanh (_mm_max_ps (minusFour, _mm_min_ps (four, u))));
+            _mm_storeu_ps (straightPushes + t, u);
         }
 
         for (int t = 0; t < pushes; t += 4)
+        {
             _mm_store_ps (filtered + t, fir (downPushes + t));
+            _mm_store_ps (straightFiltered + t, fir (straightPushes + t));
+        }
 
         // The second push of each sample gives its saturated value.
         for (int i = 0; i < count; ++i)
-        {
-            const float input = x[i * stride];
-            out[i * stride] = input + 0.3f * (1.8181818f * filtered[2 * i + 1] - input);
-        }
+            out[i * stride] = aligned[i * stride] + OtaFilter::smoothCurveShare * (filtered[2 * i + 1] - straightFiltered[2 * i + 1]);
 
-        storePushes (upSampler, upPushes, pushes);
-        storePushes (downSampler, downPushes, pushes);
+        storePushes (filter.upSampler, upPushes, pushes);
+        storePushes (filter.downSampler, downPushes, pushes);
+        storePushes (filter.linearDownSampler, straightPushes, pushes);
     }
 
 private:

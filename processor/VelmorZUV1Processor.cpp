@@ -62,6 +62,16 @@ void VelmorZUV1Processor::releaseResources()
 
 void VelmorZUV1Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    runEngine (buffer, false);
+}
+
+void VelmorZUV1Processor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    runEngine (buffer, true);
+}
+
+void VelmorZUV1Processor::runEngine (juce::AudioBuffer<float>& buffer, bool hostBypass)
+{
     const juce::ScopedNoDenormals noDenormals;
 
     std::optional<double> bpm;
@@ -70,7 +80,9 @@ void VelmorZUV1Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::
             if (const auto tempo = position->getBpm())
                 bpm = *tempo;
 
-    engine.process (buffer, getTotalNumInputChannels(), getTotalNumOutputChannels(), cache.snapshot(), bpm);
+    auto settings = cache.snapshot();
+    settings.bypass = settings.bypass || hostBypass;
+    engine.process (buffer, getTotalNumInputChannels(), getTotalNumOutputChannels(), settings, bpm);
 }
 
 double VelmorZUV1Processor::getTailLengthSeconds() const

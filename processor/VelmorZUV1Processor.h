@@ -19,6 +19,10 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using AudioProcessor::processBlock; // single precision only
+
+    /** The host's own bypass: the same latency-aligned, click-free fade as the "bypass" parameter. */
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using AudioProcessor::processBlockBypassed;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
@@ -44,6 +48,7 @@ public:
 
 private:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void runEngine (juce::AudioBuffer<float>& buffer, bool hostBypass);
 
     juce::AudioProcessorValueTreeState parameters;
     velmor::ParameterCache cache;

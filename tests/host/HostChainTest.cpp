@@ -3,9 +3,11 @@
 
 #include "HostFixture.h"
 
+#include "tests/shared/CrossSpectrum.h"
 #include "tests/shared/PhaseDelay.h"
 
 #include <cmath>
+#include <string>
 #include <functional>
 #include <vector>
 
@@ -30,8 +32,10 @@ namespace
         return s;
     }
 
-    /** Runs a signal through the plug-in block by block; beforeBlock (index) may set parameters. */
-    Signal run (juce::AudioPluginInstance& plugin, const Signal& input, const std::function<void (int)>& beforeBlock = {})
+    /** Runs a signal through the plug-in block by block; beforeBlock (index) may set parameters,
+        and the blocks for which hostBypassed (index) is true go through the host's own bypass. */
+    Signal run (juce::AudioPluginInstance& plugin, const Signal& input, const std::function<void (int)>& beforeBlock = {},
+                const std::function<bool (int)>& hostBypassed = {})
     {
         const int length = (int) input[0].size();
         auto out = silence (length);
@@ -47,7 +51,10 @@ namespace
                 for (int k = 0; k < block; ++k)
                     buffer.setSample (ch, k, start + k < length ? input[(size_t) ch][(size_t) (start + k)] : 0.0f);
 
-            plugin.processBlock (buffer, midi);
+            if (hostBypassed && hostBypassed (index))
+                plugin.processBlockBypassed (buffer, midi);
+            else
+                plugin.processBlock (buffer, midi);
 
             for (int ch = 0; ch < 2; ++ch)
                 for (int k = 0; k < block && start + k < length; ++k)
@@ -67,17 +74,41 @@ namespace
         }
         return plugin;
     }
+
+    /** The two ways to bypass: the plug-in's "bypass" parameter and the host's own bypass. */
+    enum class Bypass { parameter, host };
+
+    Signal runWithBypass (juce::AudioPluginInstance& plugin, const Signal& input, Bypass how, const std::function<bool (int)>& bypassed)
+    {
+        if (how == Bypass::host)
+            return run (plugin, input, {}, bypassed);
+
+        return run (plugin, input, [&] (int b) { setPlain (plugin, "bypass", bypassed (b) ? 1.0f : 0.0f); });
+    }
+
+    Signal noise (int length, float rms)
+    {
+        auto s = silence (length);
+        juce::Random random (97);
+        for (int k = 0; k < length; ++k)
+            for (int ch = 0; ch < 2; ++ch)
+                s[(size_t) ch][(size_t) k] = rms * 1.7320508f * (2.0f * random.nextFloat() - 1.0f);
+        return s;
+    }
 }
 
 // With "mix" at 0 the plug-in is a delay: 64 samples at every quality, plus the fraction of a
-// sample the two highest qualities leave uncompensated. The host is told 64 throughout.
+// sample the two highest qualities leave uncompensated, whichever OTA model runs. The host is
+// told 64 throughout.
 TEST (HostedChain, DryImpulseArrivesAtEachQualitysDelay)
 {
-    struct Case { int quality; double delay; };
-    for (const auto& c : { Case { 0, 64.0 }, Case { 1, 64.0 }, Case { 2, 64.5 }, Case { 3, 64.25 } })
+    struct Case { int model; int quality; double delay; };
+    for (const auto& c : { Case { 0, 0, 64.0 }, Case { 0, 1, 64.0 }, Case { 0, 2, 64.5 }, Case { 0, 3, 64.25 },
+                           Case { 1, 0, 64.0 }, Case { 1, 1, 64.0 }, Case { 1, 2, 64.5 }, Case { 1, 3, 64.25 } })
     {
         auto plugin = preparedPlugin ([&] (auto& p) {
             setPlain (p, "quality", (float) c.quality);
+            setPlain (p, "otaModel", (float) c.model);
             setPlain (p, "mix", 0.0f);
         });
         ASSERT_NE (plugin, nullptr);
@@ -92,7 +123,7 @@ TEST (HostedChain, DryImpulseArrivesAtEachQualitysDelay)
         {
             for (double hz : { 3000.0, 9000.0 })
                 EXPECT_NEAR (velmor::test::phaseDelay (out[(size_t) ch], at, hz, rate, rate * (1 << c.quality), 64.0), c.delay, 0.02)
-                    << "quality " << c.quality << " channel " << ch << " at " << hz << " Hz";
+                    << "model " << c.model << " quality " << c.quality << " channel " << ch << " at " << hz << " Hz";
 
             for (int k = 0; k < at; ++k)
                 ASSERT_EQ (out[(size_t) ch][(size_t) k], 0.0f) << "quality " << c.quality << " sample " << k;
@@ -139,42 +170,137 @@ TEST (HostedChain, OutputTrimScalesTheWholeSignal)
     }
 }
 
-// Bypass passes the input through untouched once its 25 ms fade has run; switched off again the
-// effect fades in from a cleared engine, so nothing played before the bypass comes back.
-TEST (HostedChain, BypassPassesInputUntouchedAndReturnsWithoutAStaleTail)
+
+// Bypassed, the plug-in plays its input exactly, 64 samples late, where the host expects every
+// sample of a plug-in that reports 64 samples of latency, at every quality and either way of
+// bypassing. Switched on again the effect fades in from a cleared engine: once the input has
+// stopped (64 samples later at the output) nothing from before the bypass comes back.
+TEST (HostedChain, BypassPlaysTheInputOnTimeAndReturnsWithoutAStaleTail)
 {
-    for (int quality : { 0, 3 })
+    for (auto how : { Bypass::parameter, Bypass::host })
+        for (int quality = 0; quality < 4; ++quality)
+        {
+            auto plugin = preparedPlugin ([&] (auto& p) {
+                setPlain (p, "quality", (float) quality);
+                setPlain (p, "cabinet", 2.0f);
+                setPlain (p, "resonance", 9.0f);
+            });
+            ASSERT_NE (plugin, nullptr);
+            const int latency = plugin->getLatencySamples();
+            ASSERT_EQ (latency, 64);
+
+            // Loud until block 16, bypassed from block 4 to 15.
+            auto input = sine (24 * block, 220.0, 0.5f);
+            for (int ch = 0; ch < 2; ++ch)
+                std::fill (input[(size_t) ch].begin() + 16 * block, input[(size_t) ch].end(), 0.0f);
+
+            const auto out = runWithBypass (*plugin, input, how, [] (int b) { return b >= 4 && b < 16; });
+            const auto where = std::string (how == Bypass::host ? "host bypass" : "\"bypass\"") + ", quality " + std::to_string (quality);
+
+            const int fadeEnd = 4 * block + (int) std::ceil (0.025 * rate);
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                for (int k = fadeEnd; k < 16 * block; ++k)
+                    ASSERT_EQ (out[(size_t) ch][(size_t) k], input[(size_t) ch][(size_t) (k - latency)])
+                        << where << " channel " << ch << " sample " << k;
+
+                for (int k = 16 * block + latency; k < 24 * block; ++k)
+                    ASSERT_EQ (out[(size_t) ch][(size_t) k], 0.0f) << "stale audio after bypass, " << where << " channel " << ch << " sample " << k;
+            }
+
+            plugin->releaseResources();
+        }
+}
+
+// Toggling bypass on steady noise fades between two signals that are in time with each other:
+// with "mix" at 0 (the effect passes the input) the fades' spectrum follows the input's, never
+// dipping below it and without a comb's notches, at every quality and either way of bypassing.
+TEST (HostedChain, BypassFadesHaveTheInputsSpectrum)
+{
+    constexpr int period = 8;    // blocks between toggles
+
+    for (auto how : { Bypass::parameter, Bypass::host })
+        for (int quality = 0; quality < 4; ++quality)
+        {
+            auto plugin = preparedPlugin ([&] (auto& p) {
+                setPlain (p, "quality", (float) quality);
+                setPlain (p, "mix", 0.0f);
+            });
+            ASSERT_NE (plugin, nullptr);
+
+            const auto input = noise (40 * period * block, 0.2f);
+            const auto out = runWithBypass (*plugin, input, how, [] (int b) { return (b / period) % 2 == 1; });
+
+            // The fades (1024 samples from each toggle: the 25 ms fade and a little after) against
+            // the input as the host aligns it.
+            velmor::test::CrossSpectrum spectra (10);
+            const int size = spectra.frameSize();
+            for (int toggle = 2; toggle < 40; ++toggle)
+            {
+                const int start = toggle * period * block;
+                spectra.add (input[0].data() + start - 64, out[0].data() + start, [] (int) { return 1.0f; });
+            }
+
+            // From 100 Hz to 0.45 of the rate, in groups of three bins (140 Hz, a fraction of the
+            // 750 Hz between the notches two signals 64 samples apart would make).
+            for (int b = 3; b + 3 <= (int) (0.45 * size); b += 3)
+            {
+                const double db = spectra.gainDb (b, b + 2);
+                const auto where = std::string (how == Bypass::host ? "host bypass" : "\"bypass\"") + ", quality "
+                                 + std::to_string (quality) + " at " + std::to_string ((int) (b * rate / size)) + " Hz";
+                EXPECT_GT (db, -0.5) << where;
+                EXPECT_LT (db, 3.1) << where;
+            }
+        }
+}
+
+// "mix" swept from 0 to 100 over 200 ms, as host automation moves it (once per block): the dry
+// share of a 10 kHz sine (the filter, a low-pass near 100 Hz, lets none of it through) glides
+// within each block, so no block boundary steps more than the sweep moves inside the blocks.
+TEST (HostedChain, MixSweepGlidesAcrossBlocks)
+{
+    for (int quality : { 0, 2 })
     {
         auto plugin = preparedPlugin ([&] (auto& p) {
             setPlain (p, "quality", (float) quality);
-            setPlain (p, "cabinet", 2.0f);
-            setPlain (p, "resonance", 9.0f);
+            setPlain (p, "range", 80.0f);
+            setPlain (p, "resonance", 0.5f);
+            setPlain (p, "depth", 0.5f);
+            setPlain (p, "mix", 0.0f);
         });
         ASSERT_NE (plugin, nullptr);
 
-        // Loud until block 8, bypassed from block 4, silence from block 16 with the effect back on.
-        auto input = sine (24 * block, 220.0, 0.5f);
-        for (int ch = 0; ch < 2; ++ch)
-            std::fill (input[(size_t) ch].begin() + 16 * block, input[(size_t) ch].end(), 0.0f);
-
+        const int sweepStart = 8 * block;
+        const int sweepLength = (int) (0.2 * rate);
+        const auto input = sine (sweepStart + sweepLength + 8 * block, 10000.0, 0.5f);
         const auto out = run (*plugin, input, [&] (int b) {
-            if (b == 4) setPlain (*plugin, "bypass", 1.0f);
-            if (b == 16) setPlain (*plugin, "bypass", 0.0f);
+            const double t = (double) (b * block - sweepStart) / sweepLength;
+            setPlain (*plugin, "mix", (float) (100.0 * juce::jlimit (0.0, 1.0, t)));
         });
 
-        const int fadeEnd = 4 * block + (int) std::ceil (0.025 * rate);
-        for (int ch = 0; ch < 2; ++ch)
+        // The dry gain where the input is near its peaks, and its steps per sample between them.
+        double inside = 0.0, atBoundary = 0.0;
+        int previous = -1;
+        double previousGain = 0.0;
+        for (int k = sweepStart; k < sweepStart + sweepLength + 2 * block; ++k)
         {
-            for (int k = fadeEnd; k < 16 * block; ++k)
-                ASSERT_EQ (out[(size_t) ch][(size_t) k], input[(size_t) ch][(size_t) k])
-                    << "quality " << quality << " channel " << ch << " sample " << k;
+            const float x = input[0][(size_t) (k - 64)];
+            if (std::abs (x) < 0.45f)
+                continue;
 
-            for (int k = 16 * block; k < 24 * block; ++k)
-                ASSERT_EQ (out[(size_t) ch][(size_t) k], 0.0f)
-                    << "stale audio after bypass, quality " << quality << " channel " << ch << " sample " << k;
+            const double gain = out[0][(size_t) k] / x;
+            if (previous >= 0)
+            {
+                const double step = std::abs (gain - previousGain) / (k - previous);
+                const bool crosses = (previous - 64) / block != (k - 64) / block;   // the mix changed between them
+                (crosses ? atBoundary : inside) = std::max (crosses ? atBoundary : inside, step);
+            }
+            previous = k;
+            previousGain = gain;
         }
 
-        plugin->releaseResources();
+        EXPECT_GT (inside, 1.0e-5) << "the sweep must move the gain, quality " << quality;
+        EXPECT_LT (atBoundary, 2.0 * inside + 2.0e-4) << "quality " << quality << ", inside " << inside;
     }
 }
 

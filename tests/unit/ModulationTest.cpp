@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 using namespace velmor;
@@ -255,13 +256,12 @@ TEST (NoiseSource, GivesStandardNormalValues)
 
 TEST (SampleAndHold, HeldValueChangesOnlyAtTriggersAndStaysWithinOne)
 {
-    for (float noiseCoefficient : { -1.0f, 1.0f }) // as prepared, and fully open to reach the clamp
+    for (float noiseScale : { 1.0f, 4.0f }) // as prepared, and scaled up to reach the clamp
     {
         SampleAndHold sh;
         sh.noise.seed (4242u);
         sh.prepare (48000.0);
-        if (noiseCoefficient > 0.0f)
-            sh.noiseCoefficient = noiseCoefficient;
+        sh.noiseScale = noiseScale;
 
         const float droop = 1.0f - sh.decayPerSample;
         float reachedOne = 0.0f;
@@ -284,9 +284,66 @@ TEST (SampleAndHold, HeldValueChangesOnlyAtTriggersAndStaysWithinOne)
             reachedOne = std::max (reachedOne, std::abs (sh.held));
         }
 
-        if (noiseCoefficient > 0.0f)
+        if (noiseScale > 1.0f)
         {
             EXPECT_GT (reachedOne, 0.99f);
+        }
+    }
+}
+
+// Each clock takes, to within a fraction of a per cent, a fresh random value (standard deviation
+// about 0.33, clamped to +-1): the noise's 100 Hz one-pole runs over the whole time since the
+// previous clock, so neither the sample rate nor the quality (the core's rate) changes the spread.
+TEST (SampleAndHold, HeldValuesSpreadAlikeAtEveryQualityAndSampleRate)
+{
+    for (double hostRate : { 44100.0, 48000.0, 96000.0 })
+        for (int factor : { 1, 2, 4, 8 })
+            {
+                const double clockHz = 15.0;   // the fastest clock: the shortest time for the one-pole
+                SampleAndHold sh;
+                sh.noise.seed (977u + (std::uint32_t) factor);
+                sh.prepare (hostRate * factor);
+                const int interval = (int) (hostRate * factor / clockHz);
+                const int clocks = 1500;
+                double sum = 0.0, squares = 0.0;
+
+                for (int c = 0; c < clocks; ++c)
+                {
+                    for (int k = 0; k < interval; ++k)
+                        sh.step (k == 0);
+
+                    sum += sh.held;
+                    squares += (double) sh.held * sh.held;
+                }
+
+                const double mean = sum / clocks;
+                const double spread = std::sqrt (squares / clocks - mean * mean);
+                const auto where = "rate " + std::to_string (hostRate) + " x" + std::to_string (factor) + " clock " + std::to_string (clockHz);
+                EXPECT_GE (spread, 0.30) << where;
+                EXPECT_LE (spread, 0.36) << where;
+            }
+}
+
+// The one-pole's coefficient over a clock interval: at 15 Hz (the fastest clock) 1 - exp (-2 pi 100 /
+// 15) leaves 6e-19 of the previous value, so each held value is the new random value itself.
+TEST (SampleAndHold, EachClockTakesTheNewRandomValue)
+{
+    for (double rate : { 44100.0, 384000.0 })
+    {
+        SampleAndHold sh, fresh;
+        sh.noise.seed (31337u);
+        fresh.noise.seed (31337u);
+        sh.prepare (rate);
+        sh.decayOn = false;
+        const int interval = (int) std::ceil (rate / 15.0);
+
+        for (int c = 0; c < 200; ++c)
+        {
+            for (int k = 0; k < interval; ++k)
+                sh.step (k == 0);
+
+            const float expected = clampValue (fresh.noise.next() * 0.333333f, -1.0f, 1.0f);
+            ASSERT_NEAR (sh.held, expected, 1.0e-5f + 0.001f * std::abs (expected)) << "rate " << rate << " clock " << c;
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 using namespace velmor;
 
@@ -255,4 +256,37 @@ TEST (ChannelVoice, GlidesFromItsPreparedSettings)
         v.process (0.0f, 0.0f, false);
     EXPECT_GT (v.getLastCutoff(), 500.0f + 0.85f * 1500.0f);
     EXPECT_LT (v.getLastCutoff(), 2000.0f);
+}
+
+// The Smooth model's input stage passes small signals as the aligned input itself (unity, no
+// comb), and adds only what its curve does to loud ones, arriving smoothStageDelay samples late.
+TEST (OtaFilter, SmoothStageIsTheAlignedInputPlusTheCurve)
+{
+    for (float amplitude : { 0.001f, 2.0f })
+    {
+        OtaFilter f;
+        f.model = OtaFilter::smooth;
+        f.reset();
+        std::vector<float> history;
+        double deviation = 0.0, lateDeviation = 0.0;
+
+        for (int k = 0; k < 4000; ++k)
+        {
+            const float x = amplitude * (float) std::sin (0.05 * k);
+            history.push_back (x);
+            const float aligned = k >= 11 ? history[(size_t) (k - 11)] : 0.0f;
+            const float out = f.smoothInput (x, aligned);
+            ASSERT_TRUE (std::isfinite (out));
+            deviation = std::max (deviation, (double) std::abs (out - aligned));
+            if (k >= 30)
+                lateDeviation = std::max (lateDeviation, (double) std::abs (out - aligned) / amplitude);
+        }
+
+        if (amplitude < 0.01f)
+            EXPECT_LT (deviation, 1.0e-6 * amplitude * 1000.0) << "small signals pass unchanged";
+        else
+            EXPECT_GT (lateDeviation, 0.05) << "loud signals are shaped by the curve";
+    }
+
+    EXPECT_EQ (OtaFilter::smoothStageDelay, 10.5);
 }

@@ -67,8 +67,9 @@ TEST (OutputStage, TrimGlidesLinearlyOverThirtyMilliseconds)
     EXPECT_NEAR (20.0 * std::log10 (4.0), 12.04, 0.005);
 }
 
-// Bypass on: 25 ms of equal-power crossfade from the effect to the undelayed input, then the input
-// passes exactly as it came, and the engine is reset.
+// Bypass on: 25 ms of equal-power crossfade from the effect to the input delayed by the reported
+// latency (64 samples, where the effect plays too), then that delayed input exactly, and the
+// engine is reset.
 TEST (Bypass, FadesOutThenPassesTheInputUntouched)
 {
     const auto input = sineSignal (12 * block, rate, 440.0, 550.0, 0.4f);
@@ -90,14 +91,17 @@ TEST (Bypass, FadesOutThenPassesTheInputUntouched)
     ramp.setTargetValue (0.0f);
     const int fadeEnd = onBlock * block + 1200;
 
+    const int latency = fx.processor->getLatencySamples();
+    ASSERT_EQ (latency, 64);
+
     for (int k = onBlock * block; k < input.length(); ++k)
     {
         const float x = ramp.getNextValue();
         for (int ch = 0; ch < 2; ++ch)
         {
             const size_t i = (size_t) k;
-            const float expected = k < fadeEnd ? table.crossfade (input.channel (ch)[i], processed.channel (ch)[i], x)
-                                               : input.channel (ch)[i];
+            const float dry = input.channel (ch)[(size_t) (k - latency)];
+            const float expected = k < fadeEnd ? table.crossfade (dry, processed.channel (ch)[i], x) : dry;
             ASSERT_EQ (out.channel (ch)[i], expected) << "k " << k << " ch " << ch;
         }
     }

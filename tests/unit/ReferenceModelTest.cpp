@@ -162,10 +162,12 @@ namespace
             }
         }
 
-        void prepare (double rate)
+        void prepare (double rate, int alignment = 0)
         {
             engine->prepare (rate);
             model->prepare (rate);
+            engine->setAlignment (alignment);
+            model->alignment = alignment;
         }
 
         void reset()
@@ -289,13 +291,16 @@ namespace
     void streamAndCompare (const std::string& name, double rate, long totalSamples, int numChannels,
                            SettingsFor settingsFor, int shadowEvery = 0, std::uint64_t signalSeed = 1)
     {
+        // The Smooth model's alignment delay, a different one at each rate (0 to 12 core samples).
+        const int alignment = (int) (std::lround (rate) / 1000 % 13);
+
         CorePair main;
         main.seed (0x9e3779b9u, 0x1234567u);
-        main.prepare (rate);
+        main.prepare (rate, alignment);
 
         CorePair shadow;
         shadow.seed (0x2545f491u, 0x7654321u);
-        shadow.prepare (rate);
+        shadow.prepare (rate, alignment);
 
         TestRandom signal (signalSeed);
         std::vector<std::vector<float>> block (2, std::vector<float> (512, 0.0f));
@@ -604,14 +609,13 @@ TEST (ReferenceModel, SampleAndHold)
         m.noise.state = 777u;
         e.prepare (rate);
         m.prepare (rate);
-        ASSERT_SAME_BITS (e.noiseCoefficient, m.noiseCoefficient, "noise coefficient");
         ASSERT_SAME_BITS (e.slewCoefficient, m.slewCoefficient, "slew coefficient");
         ASSERT_SAME_BITS (e.decayPerSample, m.decayPerSample, "decay per sample");
 
         TestRandom r (9);
         for (int n = 0; n < 100000; ++n)
         {
-            const bool trigger = r.nextInt() % 50 == 0;
+            const bool trigger = r.nextInt() % (n < 50000 ? 50 : 5000) == 0;   // clocks close and far apart
             ASSERT_SAME_BITS (e.step (trigger), m.step (trigger), "rate " + std::to_string (rate) + " sample " + std::to_string (n));
             ASSERT_SAME_BITS (e.held, m.held, "held");
         }
@@ -748,7 +752,7 @@ TEST (ReferenceModel, FilterCoreWithNonFiniteAndHugeInput)
             {
                 CorePair pair;
                 pair.seed (99u, 4242u);
-                pair.prepare (rate);
+                pair.prepare (rate, rate < 100000.0 ? 11 : 4);
 
                 CoreSettings s;
                 s.mode = mode;
@@ -777,7 +781,7 @@ TEST (ReferenceModel, FilterCoreAcrossResetAndPrepareAtAnotherRate)
 {
     CorePair pair;
     pair.seed (5u, 6u);
-    pair.prepare (44100.0);
+    pair.prepare (44100.0, 11);
 
     CoreSettings s;
     s.mode = 1;
@@ -794,7 +798,7 @@ TEST (ReferenceModel, FilterCoreAcrossResetAndPrepareAtAnotherRate)
     for (int b = 0; b < 2400; ++b)
     {
         if (b % 600 == 0 && b > 0)
-            pair.prepare (rates[b / 600]);
+            pair.prepare (rates[b / 600], 4 * (b / 600) - 1);
         else if (b % 300 == 0 && b > 0)
             pair.reset();
 

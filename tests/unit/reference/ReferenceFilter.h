@@ -88,7 +88,7 @@ struct OtaFilter
     float lastCutoff = -1.0f;
     float s1 = 0.0f, s2 = 0.0f;
     float lp = 0.0f, bp = 0.0f, hp = 0.0f;
-    SaturatorFir up, down;
+    SaturatorFir up, down, linearDown;
 
     // Test coverage counters: how often the rare branches were taken.
     long newtonFallbacks = 0;
@@ -179,7 +179,9 @@ struct OtaFilter
         return select();
     }
 
-    float processSmooth (float x)
+    // aligned: x delayed by the core's alignment. The curve's linear part, through the same two
+    // filters, is taken off; 0.4275253 = 0.3 * 1.8181818 / (0.7 + 0.3 * 1.8181818 * 1.05571).
+    float processSmooth (float x, float aligned)
     {
         const float u0 = up.push (2.0f * x);
         const float u1 = up.push (0.0f);
@@ -187,7 +189,9 @@ struct OtaFilter
         const float b = clampF (1.1f * u1, -4.0f, 4.0f);
         down.push (padeTanh (a));
         const float y = down.push (padeTanh (b));
-        const float xs = x + 0.3f * (1.8181818f * y - x);
+        linearDown.push (1.1f * u0);
+        const float yLinear = linearDown.push (1.1f * u1);
+        const float xs = aligned + 0.4275253f * (y - yLinear);
 
         hp = (xs - (k + g2) * s1 - s2) * d;
         const float v = g1 * hp;
@@ -207,6 +211,7 @@ struct OtaFilter
         return select();
     }
 
-    float process (float x) { return model == 1 ? processSmooth (x) : processAuthentic (x); }
+    float process (float x, float aligned) { return model == 1 ? processSmooth (x, aligned) : processAuthentic (x); }
+    float process (float x) { return process (x, x); }
 };
 } // namespace velmor::reference

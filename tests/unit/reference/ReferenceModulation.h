@@ -168,7 +168,7 @@ struct SampleAndHold
     NoiseSource noise;
     float noiseScale = 1.0f;
     float filteredNoise = 0.0f;
-    float noiseCoefficient = 0.0f;
+    double sinceClock = 1.0;
     float held = 0.0f;
     float slewed = 0.0f;
     bool decayOn = true;
@@ -186,17 +186,22 @@ struct SampleAndHold
             slewCoefficient = 1.0f;
         else
             slewCoefficient = static_cast<float> (clampD (1.0 - std::exp (-(1.0 / fs) / (slewTime * 0.001)), 1e-4, 1.0));
-        noiseCoefficient = static_cast<float> (1.0 - std::exp (-628.3185307179587 / fs));
         held = slewed = filteredNoise = 0.0f;
+        sinceClock = 1.0;
     }
 
+    // The 100 Hz one-pole's coefficient over the time since the previous clock (at most 1 s).
     float step (bool trigger)
     {
+        if (sinceClock < 1.0)
+            sinceClock += period;
         if (trigger)
         {
             const float n = noise.next();
-            filteredNoise = filteredNoise + (n * 0.333333f * noiseScale - filteredNoise) * noiseCoefficient + 1e-18f;
+            const float c = static_cast<float> (1.0 - std::exp (-628.3185307179587 * sinceClock));
+            filteredNoise = filteredNoise + (n * 0.333333f * noiseScale - filteredNoise) * c + 1e-18f;
             held = clampF (filteredNoise, -1.0f, 1.0f);
+            sinceClock = 0.0;
         }
         if (decayOn && decayPerSample > 0.0f)
             held = held * (1.0f - decayPerSample);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 // Independent, deliberately plain transcription of the engine's numeric helpers,
 // used only by the tests to check the engine sample by sample. Written from the
 // documented arithmetic, not from engine/: keep it that way.
@@ -57,6 +59,27 @@ inline float pow2Approx (float e)
     const float f = e - i;
     const float q = ((0.055504f * f + 0.240226f) * f + 0.693147f) * f + 1.0f;
     return std::ldexp (q, static_cast<int> (i));
+}
+
+// Equal-power gains at position x (0..1) from a 1024-point quarter-cycle table, interpolated.
+inline void equalPowerGains (float x, float& cosGain, float& sinGain)
+{
+    static const auto table = [] {
+        std::array<std::array<float, 2>, 1024> t {};
+        for (int i = 0; i < 1024; ++i)
+        {
+            const double theta = (double) i / 1023.0 * 1.5707963267948966;
+            t[(size_t) i] = { static_cast<float> (std::cos (theta)), static_cast<float> (std::sin (theta)) };
+        }
+        return t;
+    }();
+    x = x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x);
+    const float p = 1023.0f * x;
+    const int i = static_cast<int> (p);
+    const float f = p - static_cast<float> (i);
+    const int j = std::min (i + 1, 1023);
+    cosGain = table[(size_t) i][0] + (table[(size_t) j][0] - table[(size_t) i][0]) * f;
+    sinGain = table[(size_t) i][1] + (table[(size_t) j][1] - table[(size_t) i][1]) * f;
 }
 
 struct DcBlocker

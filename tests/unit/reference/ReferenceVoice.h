@@ -28,6 +28,7 @@ struct ChannelVoice
         filter.s1 = filter.s2 = 0.0f;
         filter.up.reset();
         filter.down.reset();
+        filter.linearDown.reset();
         filter.lastCutoff = -1.0f;
         sh.prepare (sampleRate);
         env.prepare (sampleRate);
@@ -45,15 +46,17 @@ struct ChannelVoice
         filter.s1 = filter.s2 = 0.0f;
         filter.up.reset();
         filter.down.reset();
+        filter.linearDown.reset();
         filter.lastCutoff = -1.0f;
         sh.held = sh.slewed = sh.filteredNoise = 0.0f;
+        sh.sinceClock = 1.0;
         env.level = 0.0f;
         centre.current = centre.target;
         resonance.current = resonance.target;
         depth.current = depth.target;
     }
 
-    float process (float x, float m, bool t)
+    float process (float x, float aligned, float m, bool t)
     {
         const float C = centre.step();
         float R = resonance.step();
@@ -87,7 +90,7 @@ struct ChannelVoice
 
         filter.updateGain (fc);
 
-        const float y = filter.process (x);
+        const float y = filter.process (x, aligned);
         return mode == 2 ? y * 0.707f : y;
     }
 };
@@ -98,8 +101,14 @@ struct FilterCore
     Lfo lfo;
     ChannelVoice voices[2];
     DcBlocker inBlock[2], outBlock[2];
+    // The blocked input, delayed by `alignment` samples for the Smooth model's filter input and dry.
+    float history[2][16] {};
+    int historyPos[2] {};
+    int alignment = 0;
     int mode = 0;
     float mix = 1.0f;
+    float mixInForce = 1.0f;   // the mix the last block ended at; a new one is glided to
+    bool mixSettled = false;
     int filterType = 0;
     int pendingMode = 0;
     bool hasPendingMode = false;
@@ -129,7 +138,11 @@ struct FilterCore
         {
             inBlock[j].x1 = inBlock[j].y1 = 0.0f;
             outBlock[j].x1 = outBlock[j].y1 = 0.0f;
+            for (auto& v : history[j])
+                v = 0.0f;
+            historyPos[j] = 0;
         }
+        mixSettled = false;
     }
 
     void applySettings (int newMode, float rate, float range, float res, float dep, float sens,
@@ -165,6 +178,8 @@ struct FilterCore
 
     void copyRunningState (const FilterCore& o)
     {
+        mixInForce = o.mixInForce;
+        mixSettled = o.mixSettled;
         lfo.phase = o.lfo.phase;
         lfo.rate = o.lfo.rate;
         lfo.output = o.lfo.output;
@@ -184,9 +199,14 @@ struct FilterCore
             v.filter.hp = ov.filter.hp;
             v.filter.up = ov.filter.up;
             v.filter.down = ov.filter.down;
+            v.filter.linearDown = ov.filter.linearDown;
+            for (int i = 0; i < 16; ++i)
+                history[j][i] = o.history[j][i];
+            historyPos[j] = o.historyPos[j];
             v.sh.held = ov.sh.held;
             v.sh.slewed = ov.sh.slewed;
             v.sh.filteredNoise = ov.sh.filteredNoise;
+            v.sh.sinceClock = ov.sh.sinceClock;
             v.env.level = ov.env.level;
             v.centre.current = ov.centre.current;
             v.resonance.current = ov.resonance.current;
@@ -217,12 +237,22 @@ struct FilterCore
             hasPendingFilterType = false;
         }
 
-        const float wetGain = std::sin (mix * (piF / 2.0f));
-        const float dryGain = std::cos (mix * (piF / 2.0f));
+        const float wetEnd = std::sin (mix * (piF / 2.0f));
+        const float dryEnd = std::cos (mix * (piF / 2.0f));
+        const bool glide = mixSettled && mixInForce != mix && m > 1;
+        const float from = mixInForce;
+        const float step = (mix - mixInForce) / (float) m;
+        mixInForce = mix;
+        mixSettled = true;
         const int nc = std::min (numChannels, 2);
 
         for (int k = 0; k < m; ++k)
         {
+            // A moved mix glides across the block along the equal-power law to the new gains.
+            float wetGain = wetEnd, dryGain = dryEnd;
+            if (glide && k < m - 1)
+                equalPowerGains (from + step * (float) (k + 1), dryGain, wetGain);
+
             lfo.step();
             const float mod = lfo.smoothedOutput;
             const bool trig = lfo.trigger;
@@ -231,9 +261,13 @@ struct FilterCore
                 float x = channels[j][k];
                 x = std::isfinite (x) ? clampF (x, -10.0f, 10.0f) : 0.0f;
                 const float dIn = inBlock[j].step (x);
-                float w = voices[j].process (dIn, mod, trig);
+                history[j][historyPos[j]] = dIn;
+                const float dAligned = history[j][(historyPos[j] - alignment + 16) & 15];
+                historyPos[j] = (historyPos[j] + 1) & 15;
+                const bool smooth = voices[j].filter.model == 1;
+                float w = voices[j].process (dIn, dAligned, mod, trig);
                 w = outBlock[j].step (w);
-                channels[j][k] = clampF (w * wetGain + dIn * dryGain, -1.5f, 1.5f);
+                channels[j][k] = clampF (w * wetGain + (smooth ? dAligned : dIn) * dryGain, -1.5f, 1.5f);
             }
         }
     }
