@@ -6,6 +6,11 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+ #include <emmintrin.h>
+ #define VELMOR_CABINET_LANES 1
+#endif
+
 namespace velmor
 {
 
@@ -84,6 +89,95 @@ namespace
         st[2] = flush (y);
         return y;
     }
+
+#if VELMOR_CABINET_LANES
+    // The two channels side by side, left in lane 0 and right in lane 1: each lane runs exactly
+    // the scalar operations above in the same order, so the results are the same bits.
+
+    inline __m128 flushLanes (__m128 v) noexcept
+    {
+        const __m128 tiny = _mm_and_ps (_mm_cmpgt_ps (v, _mm_set1_ps (-flushThreshold)),
+                                        _mm_cmplt_ps (v, _mm_set1_ps (flushThreshold)));
+        return _mm_andnot_ps (tiny, v);
+    }
+
+    inline __m128 selectLanes (__m128 mask, __m128 ifTrue, __m128 ifFalse) noexcept
+    {
+        return _mm_or_ps (_mm_and_ps (mask, ifTrue), _mm_andnot_ps (mask, ifFalse));
+    }
+
+    /** rotorSine in every lane. */
+    inline __m128 rotorSineLanes (__m128 u) noexcept
+    {
+        const __m128 one = _mm_set1_ps (1.0f);
+        const __m128 signBit = _mm_set1_ps (-0.0f);
+
+        __m128 a = _mm_mul_ps (_mm_set1_ps (2.0f), u);
+        a = selectLanes (_mm_cmpgt_ps (a, one), _mm_sub_ps (_mm_set1_ps (2.0f), a), a);
+
+        __m128 v = _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (4.0f), a), _mm_sub_ps (one, a));
+        v = _mm_xor_ps (v, _mm_and_ps (_mm_cmpgt_ps (u, _mm_set1_ps (0.5f)), signBit));
+
+        const __m128 magnitude = _mm_andnot_ps (signBit, v);
+        return _mm_add_ps (v, _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (0.225f), v), _mm_sub_ps (magnitude, one)));
+    }
+
+    /** presencePeak in lanes 0 and 1; state is x1, x2, y1, y2. */
+    inline __m128 presencePeakLanes (const __m128 (&c)[5], __m128 (&st)[4], __m128 x) noexcept
+    {
+        const __m128 y = _mm_sub_ps (_mm_sub_ps (_mm_add_ps (_mm_add_ps (_mm_mul_ps (c[0], x), _mm_mul_ps (c[1], st[0])),
+                                                             _mm_mul_ps (c[2], st[1])),
+                                                 _mm_mul_ps (c[3], st[2])),
+                                     _mm_mul_ps (c[4], st[3]));
+        st[1] = st[0];
+        st[0] = x;
+        st[3] = st[2];
+        st[2] = flushLanes (y);
+        return y;
+    }
+
+    inline float lane1 (__m128 v) noexcept
+    {
+        return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1)));
+    }
+
+    /** readCubic for both lines, each lane with its own delay. */
+    inline __m128 readCubicLanes (const float* lineL, const float* lineR, int size, int writePosition,
+                                  __m128 delay) noexcept
+    {
+        __m128 c = _mm_sub_ps (_mm_set1_ps (static_cast<float> (writePosition)), delay);
+        c = selectLanes (_mm_cmplt_ps (c, _mm_setzero_ps()), _mm_add_ps (c, _mm_set1_ps (static_cast<float> (size))), c);
+
+        const __m128i i = _mm_cvttps_epi32 (c);
+        const __m128 f = _mm_sub_ps (c, _mm_cvtepi32_ps (i));
+        const int iL = _mm_cvtsi128_si32 (i);
+        const int iR = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (i, _MM_SHUFFLE (1, 1, 1, 1)));
+
+        const auto at = [size] (const float* line, int index) noexcept
+        {
+            if (index < 0)
+                index += size;
+            else if (index >= size)
+                index -= size;
+            return line[index];
+        };
+
+        const __m128 d = _mm_setr_ps (at (lineL, iL - 1), at (lineR, iR - 1), 0.0f, 0.0f);
+        const __m128 e = _mm_setr_ps (at (lineL, iL), at (lineR, iR), 0.0f, 0.0f);
+        const __m128 g = _mm_setr_ps (at (lineL, iL + 1), at (lineR, iR + 1), 0.0f, 0.0f);
+        const __m128 h = _mm_setr_ps (at (lineL, iL + 2), at (lineR, iR + 2), 0.0f, 0.0f);
+
+        const __m128 half = _mm_set1_ps (0.5f);
+        const __m128 third = _mm_sub_ps (_mm_add_ps (_mm_sub_ps (d, _mm_mul_ps (_mm_set1_ps (2.5f), e)),
+                                                     _mm_mul_ps (_mm_set1_ps (2.0f), g)),
+                                         _mm_mul_ps (half, h));
+        const __m128 fourth = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (1.5f), _mm_sub_ps (e, g)),
+                                          _mm_mul_ps (half, _mm_sub_ps (h, d)));
+        const __m128 inner = _mm_add_ps (third, _mm_mul_ps (f, fourth));
+        const __m128 middle = _mm_add_ps (_mm_mul_ps (half, _mm_sub_ps (g, d)), _mm_mul_ps (f, inner));
+        return _mm_add_ps (e, _mm_mul_ps (f, middle));
+    }
+#endif
 }
 
 void RotaryCabinet::prepare (double hostRate)
@@ -345,6 +439,161 @@ void RotaryCabinet::process (float* const* channels, int numChannels, int n) noe
         }
     };
 
+#if VELMOR_CABINET_LANES
+    // Stereo: the channel work of the loop above, the two channels side by side in lanes 0 and 1
+    // with the same operations in the same order; the smoothers and the rotor stay scalar.
+    const auto runPairs = [&] (auto restingTag) noexcept
+    {
+        constexpr bool atRestThisBlock = decltype (restingTag)::value;
+
+        __m128 peakCoefficients[5];
+        const auto setPeakCoefficients = [&]() noexcept
+        {
+            for (size_t c = 0; c < peakNow.size(); ++c)
+                peakCoefficients[c] = _mm_set1_ps (peakNow[c]);
+        };
+        setPeakCoefficients();
+
+        __m128 peakState[4];
+        for (size_t j = 0; j < 4; ++j)
+            peakState[j] = _mm_setr_ps (peakLeft[j], peakRight[j], 0.0f, 0.0f);
+
+        __m128 toneSides = _mm_setr_ps (toneL, toneR, 0.0f, 0.0f);
+        __m128 z1 = _mm_setr_ps (lowPassNow[0], lowPassNow[1], 0.0f, 0.0f);
+        __m128 z2 = _mm_setr_ps (lowPassNow[2], lowPassNow[3], 0.0f, 0.0f);
+
+        const __m128 one = _mm_set1_ps (1.0f);
+        const __m128 smoothing16HzLanes = _mm_set1_ps (smoothing16Hz);
+        const __m128 delayDepthLanes = _mm_set1_ps (depthOfDelay);
+        const __m128 delayBaseLanes = _mm_set1_ps (delayBase);
+
+        // At rest the microphones' offsets on the rotor are the same for the whole block.
+        float offsetL = angleNow * spread;
+        float offsetR = spacingNow * spread + angleNow * spread;
+
+        for (int k = 0; k < n; ++k)
+        {
+            if constexpr (! atRestThisBlock)
+                amountNow = smoothToward (amountNow, amountGoal, smoothing10ms);
+
+            float inL = left[k];
+            float inR = right[k];
+
+            if (mixMics)
+                inL = inR = (inL + inR) / 2.0f;
+
+            if (amountNow <= 0.001f)
+            {
+                left[k] = inL;
+                right[k] = inR;
+                continue;
+            }
+
+            modulated = true;
+            if constexpr (! atRestThisBlock)
+            {
+                modDepthNow = smoothToward (modDepthNow, modDepthGoal, smoothing10ms);
+                toneNow = smoothToward (toneNow, toneGoal, smoothing10ms);
+                openNow = smoothToward (openNow, openGoal, smoothing10ms);
+                steepNow = smoothToward (steepNow, steepGoal, smoothing10ms);
+                for (size_t c = 0; c < peakNow.size(); ++c)
+                    peakNow[c] = smoothToward (peakNow[c], peakGoal[c], smoothing10ms);
+                setPeakCoefficients();
+            }
+
+            const __m128 in = _mm_setr_ps (inL, inR, 0.0f, 0.0f);
+            __m128 p = presencePeakLanes (peakCoefficients, peakState, in);
+
+            phase += increment;
+            if (! std::isfinite (phase))
+                phase = 0.0f;
+            if (phase >= 1.0f)
+                phase -= std::floor (phase);
+
+            if constexpr (! atRestThisBlock)
+            {
+                spread = smoothToward (spread, switchTarget, k50);
+                spacingNow = smoothToward (spacingNow, spacingGoal, k50);
+                angleNow = turnToward (angleNow, angleGoal, k50);
+                offsetL = angleNow * spread;
+                offsetR = spacingNow * spread + angleNow * spread;
+            }
+
+            const __m128 position = _mm_add_ps (_mm_setr_ps (offsetL, offsetR, 0.0f, 0.0f), _mm_set1_ps (phase));
+            __m128 u;
+            if ((_mm_movemask_ps (_mm_cmpge_ps (position, _mm_setzero_ps())) & 3) == 3)
+                u = _mm_sub_ps (position, _mm_cvtepi32_ps (_mm_cvttps_epi32 (position)));
+            else
+                u = _mm_setr_ps (fractionalPart (_mm_cvtss_f32 (position)), fractionalPart (lane1 (position)), 0.0f, 0.0f);
+
+            // Lanes 0 and 1 the rotor positions, 2 and 3 the brightness's, a little ahead of them.
+            __m128 ahead = _mm_add_ps (u, _mm_set1_ps (0.15f));
+            ahead = selectLanes (_mm_cmpge_ps (ahead, one), _mm_sub_ps (ahead, one), ahead);
+            const __m128 sines = rotorSineLanes (_mm_movelh_ps (u, ahead));
+
+            if (haveLines)
+            {
+                delayLeft[write] = _mm_cvtss_f32 (p);
+                delayRight[write] = lane1 (p);
+            }
+
+            if constexpr (! atRestThisBlock)
+                vibratoNow = smoothToward (vibratoNow, vibratoGoal, smoothing333Hz);
+
+            if (vibratoNow > 0.001f && haveLines)
+            {
+                const __m128 delay = _mm_add_ps (_mm_mul_ps (sines, delayDepthLanes), delayBaseLanes);
+                const __m128 read = readCubicLanes (delayLeft, delayRight, size, write, delay);
+                p = _mm_add_ps (p, _mm_mul_ps (_mm_sub_ps (read, p), _mm_set1_ps (vibratoNow)));
+            }
+
+            if (haveLines && ++write >= size)
+                write = 0;
+
+            p = _mm_mul_ps (p, _mm_add_ps (one, _mm_mul_ps (sines, _mm_set1_ps (modDepthNow))));
+
+            const __m128 t = _mm_movehl_ps (sines, sines);
+            const __m128 toneLanes = _mm_set1_ps (toneNow);
+            const __m128 target = _mm_add_ps (toneLanes, _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (_mm_set1_ps (openNow), toneLanes),
+                                                                                  _mm_add_ps (t, one)),
+                                                                     _mm_set1_ps (0.5f)));
+            toneSides = flushLanes (_mm_add_ps (toneSides, _mm_mul_ps (_mm_sub_ps (target, toneSides), smoothing16HzLanes)));
+            z1 = flushLanes (_mm_add_ps (z1, _mm_mul_ps (_mm_sub_ps (p, z1), toneSides)));
+            z2 = flushLanes (_mm_add_ps (z2, _mm_mul_ps (_mm_sub_ps (z1, z2), toneSides)));
+            const __m128 wet = _mm_add_ps (z1, _mm_mul_ps (_mm_sub_ps (z2, z1), _mm_set1_ps (steepNow)));
+            const __m128 out = _mm_add_ps (in, _mm_mul_ps (_mm_sub_ps (wet, in), _mm_set1_ps (amountNow)));
+
+            left[k] = _mm_cvtss_f32 (out);
+            right[k] = lane1 (out);
+        }
+
+        alignas (16) float values[4];
+        for (size_t j = 0; j < 4; ++j)
+        {
+            _mm_store_ps (values, peakState[j]);
+            peakLeft[j] = values[0];
+            peakRight[j] = values[1];
+        }
+        _mm_store_ps (values, toneSides);
+        toneL = values[0];
+        toneR = values[1];
+        _mm_store_ps (values, z1);
+        lowPassNow[0] = values[0];
+        lowPassNow[1] = values[1];
+        _mm_store_ps (values, z2);
+        lowPassNow[2] = values[0];
+        lowPassNow[3] = values[1];
+    };
+
+    if (stereo)
+    {
+        if (resting)
+            runPairs (std::true_type {});
+        else
+            runPairs (std::false_type {});
+    }
+    else
+#endif
     if (resting)
         runSamples (std::true_type {});
     else
