@@ -94,10 +94,10 @@ namespace
     // The two channels side by side, left in lane 0 and right in lane 1: each lane runs exactly
     // the scalar operations above in the same order, so the results are the same bits.
 
+    /** flush in every lane: -t < v < t is |v| < t, and both are false for a NaN. */
     inline __m128 flushLanes (__m128 v) noexcept
     {
-        const __m128 tiny = _mm_and_ps (_mm_cmpgt_ps (v, _mm_set1_ps (-flushThreshold)),
-                                        _mm_cmplt_ps (v, _mm_set1_ps (flushThreshold)));
+        const __m128 tiny = _mm_cmplt_ps (_mm_andnot_ps (_mm_set1_ps (-0.0f), v), _mm_set1_ps (flushThreshold));
         return _mm_andnot_ps (tiny, v);
     }
 
@@ -153,19 +153,33 @@ namespace
         const int iL = _mm_cvtsi128_si32 (i);
         const int iR = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (i, _MM_SHUFFLE (1, 1, 1, 1)));
 
-        const auto at = [size] (const float* line, int index) noexcept
+        __m128 d, e, g, h;
+        if (iL >= 1 && iL + 2 < size && iR >= 1 && iR + 2 < size)
         {
-            if (index < 0)
-                index += size;
-            else if (index >= size)
-                index -= size;
-            return line[index];
-        };
+            // Away from the wrap the four points are consecutive: two loads and a transpose.
+            const __m128 pointsL = _mm_loadu_ps (lineL + iL - 1);
+            const __m128 pointsR = _mm_loadu_ps (lineR + iR - 1);
+            d = _mm_unpacklo_ps (pointsL, pointsR);
+            e = _mm_movehl_ps (d, d);
+            g = _mm_unpackhi_ps (pointsL, pointsR);
+            h = _mm_movehl_ps (g, g);
+        }
+        else
+        {
+            const auto at = [size] (const float* line, int index) noexcept
+            {
+                if (index < 0)
+                    index += size;
+                else if (index >= size)
+                    index -= size;
+                return line[index];
+            };
 
-        const __m128 d = _mm_setr_ps (at (lineL, iL - 1), at (lineR, iR - 1), 0.0f, 0.0f);
-        const __m128 e = _mm_setr_ps (at (lineL, iL), at (lineR, iR), 0.0f, 0.0f);
-        const __m128 g = _mm_setr_ps (at (lineL, iL + 1), at (lineR, iR + 1), 0.0f, 0.0f);
-        const __m128 h = _mm_setr_ps (at (lineL, iL + 2), at (lineR, iR + 2), 0.0f, 0.0f);
+            d = _mm_setr_ps (at (lineL, iL - 1), at (lineR, iR - 1), 0.0f, 0.0f);
+            e = _mm_setr_ps (at (lineL, iL), at (lineR, iR), 0.0f, 0.0f);
+            g = _mm_setr_ps (at (lineL, iL + 1), at (lineR, iR + 1), 0.0f, 0.0f);
+            h = _mm_setr_ps (at (lineL, iL + 2), at (lineR, iR + 2), 0.0f, 0.0f);
+        }
 
         const __m128 half = _mm_set1_ps (0.5f);
         const __m128 third = _mm_sub_ps (_mm_add_ps (_mm_sub_ps (d, _mm_mul_ps (_mm_set1_ps (2.5f), e)),
@@ -446,13 +460,21 @@ void RotaryCabinet::process (float* const* channels, int numChannels, int n) noe
     {
         constexpr bool atRestThisBlock = decltype (restingTag)::value;
 
+        // The settings spread across the lanes; at rest they hold for the whole block.
         __m128 peakCoefficients[5];
-        const auto setPeakCoefficients = [&]() noexcept
+        __m128 modDepthLanes, toneLanes, openLanes, steepLanes;
+        const auto spreadSettings = [&]() noexcept
         {
             for (size_t c = 0; c < peakNow.size(); ++c)
                 peakCoefficients[c] = _mm_set1_ps (peakNow[c]);
+            modDepthLanes = _mm_set1_ps (modDepthNow);
+            toneLanes = _mm_set1_ps (toneNow);
+            openLanes = _mm_set1_ps (openNow);
+            steepLanes = _mm_set1_ps (steepNow);
         };
-        setPeakCoefficients();
+        spreadSettings();
+        __m128 amountLanes = _mm_set1_ps (amountNow);
+        __m128 vibratoLanes = _mm_set1_ps (vibratoNow);
 
         __m128 peakState[4];
         for (size_t j = 0; j < 4; ++j)
@@ -470,11 +492,15 @@ void RotaryCabinet::process (float* const* channels, int numChannels, int n) noe
         // At rest the microphones' offsets on the rotor are the same for the whole block.
         float offsetL = angleNow * spread;
         float offsetR = spacingNow * spread + angleNow * spread;
+        __m128 offsets = _mm_setr_ps (offsetL, offsetR, 0.0f, 0.0f);
 
         for (int k = 0; k < n; ++k)
         {
             if constexpr (! atRestThisBlock)
+            {
                 amountNow = smoothToward (amountNow, amountGoal, smoothing10ms);
+                amountLanes = _mm_set1_ps (amountNow);
+            }
 
             float inL = left[k];
             float inR = right[k];
@@ -498,10 +524,10 @@ void RotaryCabinet::process (float* const* channels, int numChannels, int n) noe
                 steepNow = smoothToward (steepNow, steepGoal, smoothing10ms);
                 for (size_t c = 0; c < peakNow.size(); ++c)
                     peakNow[c] = smoothToward (peakNow[c], peakGoal[c], smoothing10ms);
-                setPeakCoefficients();
+                spreadSettings();
             }
 
-            const __m128 in = _mm_setr_ps (inL, inR, 0.0f, 0.0f);
+            const __m128 in = _mm_unpacklo_ps (_mm_set_ss (inL), _mm_set_ss (inR));
             __m128 p = presencePeakLanes (peakCoefficients, peakState, in);
 
             phase += increment;
@@ -517,9 +543,10 @@ void RotaryCabinet::process (float* const* channels, int numChannels, int n) noe
                 angleNow = turnToward (angleNow, angleGoal, k50);
                 offsetL = angleNow * spread;
                 offsetR = spacingNow * spread + angleNow * spread;
+                offsets = _mm_setr_ps (offsetL, offsetR, 0.0f, 0.0f);
             }
 
-            const __m128 position = _mm_add_ps (_mm_setr_ps (offsetL, offsetR, 0.0f, 0.0f), _mm_set1_ps (phase));
+            const __m128 position = _mm_add_ps (offsets, _mm_set1_ps (phase));
             __m128 u;
             if ((_mm_movemask_ps (_mm_cmpge_ps (position, _mm_setzero_ps())) & 3) == 3)
                 u = _mm_sub_ps (position, _mm_cvtepi32_ps (_mm_cvttps_epi32 (position)));
@@ -538,30 +565,32 @@ void RotaryCabinet::process (float* const* channels, int numChannels, int n) noe
             }
 
             if constexpr (! atRestThisBlock)
+            {
                 vibratoNow = smoothToward (vibratoNow, vibratoGoal, smoothing333Hz);
+                vibratoLanes = _mm_set1_ps (vibratoNow);
+            }
 
             if (vibratoNow > 0.001f && haveLines)
             {
                 const __m128 delay = _mm_add_ps (_mm_mul_ps (sines, delayDepthLanes), delayBaseLanes);
                 const __m128 read = readCubicLanes (delayLeft, delayRight, size, write, delay);
-                p = _mm_add_ps (p, _mm_mul_ps (_mm_sub_ps (read, p), _mm_set1_ps (vibratoNow)));
+                p = _mm_add_ps (p, _mm_mul_ps (_mm_sub_ps (read, p), vibratoLanes));
             }
 
             if (haveLines && ++write >= size)
                 write = 0;
 
-            p = _mm_mul_ps (p, _mm_add_ps (one, _mm_mul_ps (sines, _mm_set1_ps (modDepthNow))));
+            p = _mm_mul_ps (p, _mm_add_ps (one, _mm_mul_ps (sines, modDepthLanes)));
 
             const __m128 t = _mm_movehl_ps (sines, sines);
-            const __m128 toneLanes = _mm_set1_ps (toneNow);
-            const __m128 target = _mm_add_ps (toneLanes, _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (_mm_set1_ps (openNow), toneLanes),
+            const __m128 target = _mm_add_ps (toneLanes, _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (openLanes, toneLanes),
                                                                                   _mm_add_ps (t, one)),
                                                                      _mm_set1_ps (0.5f)));
             toneSides = flushLanes (_mm_add_ps (toneSides, _mm_mul_ps (_mm_sub_ps (target, toneSides), smoothing16HzLanes)));
             z1 = flushLanes (_mm_add_ps (z1, _mm_mul_ps (_mm_sub_ps (p, z1), toneSides)));
             z2 = flushLanes (_mm_add_ps (z2, _mm_mul_ps (_mm_sub_ps (z1, z2), toneSides)));
-            const __m128 wet = _mm_add_ps (z1, _mm_mul_ps (_mm_sub_ps (z2, z1), _mm_set1_ps (steepNow)));
-            const __m128 out = _mm_add_ps (in, _mm_mul_ps (_mm_sub_ps (wet, in), _mm_set1_ps (amountNow)));
+            const __m128 wet = _mm_add_ps (z1, _mm_mul_ps (_mm_sub_ps (z2, z1), steepLanes));
+            const __m128 out = _mm_add_ps (in, _mm_mul_ps (_mm_sub_ps (wet, in), amountLanes));
 
             left[k] = _mm_cvtss_f32 (out);
             right[k] = lane1 (out);
