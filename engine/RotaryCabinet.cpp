@@ -462,7 +462,8 @@ void RotaryCabinet::process (float* const* channels, int numChannels, int n) noe
 
         // The settings spread across the lanes; at rest they hold for the whole block.
         __m128 peakCoefficients[5];
-        __m128 modDepthLanes, toneLanes, openLanes, steepLanes;
+        __m128 modDepthLanes = _mm_setzero_ps(), toneLanes = modDepthLanes, openLanes = modDepthLanes,
+               steepLanes = modDepthLanes;
         const auto spreadSettings = [&]() noexcept
         {
             for (size_t c = 0; c < peakNow.size(); ++c)
