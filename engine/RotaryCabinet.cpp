@@ -349,6 +349,17 @@ void RotaryCabinet::process (float* const* channels, int numChannels, int n) noe
     for (size_t c = 0; c < peakNow.size(); ++c)
         resting = resting && atRest (peakNow[c], smoothToward (peakNow[c], peakGoal[c], smoothing10ms));
 
+    // One 10 ms step of the smoothers that shape the sound; both loops below take it per sample.
+    const auto stepVoicingSmoothers = [&]() noexcept
+    {
+        modDepthNow = smoothToward (modDepthNow, modDepthGoal, smoothing10ms);
+        toneNow = smoothToward (toneNow, toneGoal, smoothing10ms);
+        openNow = smoothToward (openNow, openGoal, smoothing10ms);
+        steepNow = smoothToward (steepNow, steepGoal, smoothing10ms);
+        for (size_t c = 0; c < peakNow.size(); ++c)
+            peakNow[c] = smoothToward (peakNow[c], peakGoal[c], smoothing10ms);
+    };
+
     const auto runSamples = [&] (auto restingTag) noexcept
     {
         constexpr bool atRestThisBlock = decltype (restingTag)::value;
@@ -375,12 +386,7 @@ void RotaryCabinet::process (float* const* channels, int numChannels, int n) noe
             modulated = true;
             if constexpr (! atRestThisBlock)
             {
-                modDepthNow = smoothToward (modDepthNow, modDepthGoal, smoothing10ms);
-                toneNow = smoothToward (toneNow, toneGoal, smoothing10ms);
-                openNow = smoothToward (openNow, openGoal, smoothing10ms);
-                steepNow = smoothToward (steepNow, steepGoal, smoothing10ms);
-                for (size_t c = 0; c < peakNow.size(); ++c)
-                    peakNow[c] = smoothToward (peakNow[c], peakGoal[c], smoothing10ms);
+                stepVoicingSmoothers();
             }
 
             float pL = presencePeak (peakNow, peakLeft, inL);
@@ -519,12 +525,7 @@ void RotaryCabinet::process (float* const* channels, int numChannels, int n) noe
             modulated = true;
             if constexpr (! atRestThisBlock)
             {
-                modDepthNow = smoothToward (modDepthNow, modDepthGoal, smoothing10ms);
-                toneNow = smoothToward (toneNow, toneGoal, smoothing10ms);
-                openNow = smoothToward (openNow, openGoal, smoothing10ms);
-                steepNow = smoothToward (steepNow, steepGoal, smoothing10ms);
-                for (size_t c = 0; c < peakNow.size(); ++c)
-                    peakNow[c] = smoothToward (peakNow[c], peakGoal[c], smoothing10ms);
+                stepVoicingSmoothers();
                 spreadSettings();
             }
 
