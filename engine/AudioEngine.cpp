@@ -1,6 +1,6 @@
 #include "engine/AudioEngine.h"
 
-#include "engine/TempoSync.h"
+#include "dsp/TempoSync.h"
 
 #include <cmath>
 
@@ -9,16 +9,9 @@ namespace velmor
 
 namespace
 {
-    constexpr int envelopeMode = 2;
-
-    DiscreteSettings discreteOf (const BlockSettings& s) noexcept
-    {
-        return { s.mode, s.filterType, s.lfoWaveform, s.otaModel };
-    }
-
     bool sameSteppedSettings (const DiscreteSettings& a, const DiscreteSettings& b) noexcept
     {
-        return a.mode == b.mode && a.filterType == b.filterType && a.waveform == b.waveform;
+        return a.mode == b.mode && a.response == b.response && a.waveform == b.waveform;
     }
 
     void ensureSize (juce::AudioBuffer<float>& buffer, int channels, int samples)
@@ -182,16 +175,16 @@ CrossfadeSpan AudioEngine::settingsCrossfadeSpan (const BlockSettings& s, int n,
     const auto now = discreteOf (s);
 
     // Nothing played before the first block after a prepare, so there is nothing to fade from.
-    if (previousSettings.mode < 0)
+    if (! previousSettings.known)
         previousSettings = now;
 
     const bool switching = currentChain != pendingChain;
-    const bool otaChanged = now.otaModel != previousSettings.otaModel;
+    const bool otaChanged = now.model != previousSettings.model;
     const bool belowHigh = chains[(size_t) currentChain].factor < 8;
 
     if (switching && settingsFadePosition < settingsFadeLength)
     {
-        previousSettings.otaModel = now.otaModel;
+        previousSettings.model = now.model;
         settingsFadePosition = settingsFadeLength = 0;
     }
 
@@ -412,7 +405,7 @@ void AudioEngine::processPreparedBlock (juce::AudioBuffer<float>& buffer, int nu
     requestQuality (s.quality, n);
 
     // 7-9. Modulation rate, output target, release.
-    const float rate = effectiveModulationRate (s.speed, s.tempoSync, s.mode, bpm);
+    const float rate = effectiveModulationRate (s.speed, s.tempoSync, static_cast<Mode> (s.mode), bpm);
     effectiveLfoHz.store (rate, std::memory_order_relaxed);
     outputRamp.setTargetValue (s.outputGain);
     const float releaseMs = juce::jlimit (5.0f, 500.0f, 1000.0f / (4.0f * rate));
@@ -430,8 +423,8 @@ void AudioEngine::processPreparedBlock (juce::AudioBuffer<float>& buffer, int nu
     for (int index : { chainAtStart, pendingAtStart })
     {
         auto& core = chains[(size_t) index].mainCore;
-        core.applySettings (s, rate, now);
-        if (s.mode == envelopeMode)
+        core.applySettings (coreSettingsOf (s, rate, now));
+        if (now.mode == Mode::envelope)
             core.setRelease (releaseMs);
         if (! switching)
             break;
@@ -444,7 +437,7 @@ void AudioEngine::processPreparedBlock (juce::AudioBuffer<float>& buffer, int nu
     const DiscreteSettings shadowSettings = fading ? previousSettings : now;
     for (int index : { chainAtStart, pendingAtStart })
     {
-        chains[(size_t) index].refreshShadow (s, rate, shadowSettings, shadowSettings.mode == envelopeMode, releaseMs);
+        chains[(size_t) index].refreshShadow (s, rate, shadowSettings, shadowSettings.mode == Mode::envelope, releaseMs);
         if (! switching)
             break;
     }

@@ -28,13 +28,4 @@ struct BlockSettings
     float outputGain = 1.0f;
 };
 
-/** The four discrete settings whose change is crossfaded. */
-struct DiscreteSettings
-{
-    int mode = -1;
-    int filterType = -1;
-    int waveform = -1;
-    int otaModel = -1;
-};
-
 } // namespace velmor

@@ -198,9 +198,9 @@ void ProcessingChain::refreshShadow (const BlockSettings& s, float rate, const D
 {
     // While the OTA model fades, the shadow keeps its own filter: the two models' filters run on
     // timelines the alignment delay apart, and a copy would step the old one back and forth.
-    const int mainModel = mainCore.isSmooth() ? OtaFilter::smooth : OtaFilter::authentic;
-    shadowCore.copyRunningState (mainCore, discrete.otaModel == mainModel);
-    shadowCore.applySettings (s, rate, discrete);
+    const OtaModel mainModel = mainCore.isSmooth() ? OtaModel::smooth : OtaModel::authentic;
+    shadowCore.copyRunningState (mainCore, discrete.model == mainModel);
+    shadowCore.applySettings (coreSettingsOf (s, rate, discrete));
 
     if (envelopeRelease)
         shadowCore.setRelease (releaseMs);

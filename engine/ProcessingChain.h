@@ -1,9 +1,10 @@
 #pragma once
 
+#include "dsp/FilterCore.h"
+#include "dsp/RotaryCabinet.h"
+#include "engine/CoreSettings.h"
 #include "engine/CrossfadeSpan.h"
-#include "engine/FilterCore.h"
 #include "engine/HalfBandOversampler.h"
-#include "engine/RotaryCabinet.h"
 #include "engine/SampleDelay.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>

@@ -1,6 +1,6 @@
 #include "processor/ParameterCache.h"
 
-#include "engine/NumericHelpers.h"
+#include "dsp/NumericHelpers.h"
 #include "processor/ParameterIDs.h"
 
 #include <cmath>

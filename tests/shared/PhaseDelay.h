@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/DcBlocker.h"
+#include "dsp/DcBlocker.h"
 
 #include <cmath>
 #include <complex>

@@ -1,7 +1,7 @@
 #include "ProcessorFixture.h"
 
-#include "engine/EnvelopeFollower.h"
-#include "engine/NumericHelpers.h"
+#include "dsp/EnvelopeFollower.h"
+#include "dsp/NumericHelpers.h"
 
 #include <gtest/gtest.h>
 

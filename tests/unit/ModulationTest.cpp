@@ -1,10 +1,10 @@
 #include "ProcessorFixture.h"
 
-#include "engine/FilterCore.h"
-#include "engine/Lfo.h"
-#include "engine/NoiseSource.h"
-#include "engine/SampleAndHold.h"
-#include "engine/TempoSync.h"
+#include "dsp/FilterCore.h"
+#include "dsp/Lfo.h"
+#include "dsp/NoiseSource.h"
+#include "dsp/SampleAndHold.h"
+#include "dsp/TempoSync.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ using namespace velmor;
 
 namespace
 {
-    Lfo runningLfo (double rate, float hz, int waveform)
+    Lfo runningLfo (double rate, float hz, Waveform waveform)
     {
         Lfo lfo;
         lfo.setTargetRate (hz);
@@ -42,23 +42,23 @@ namespace
 
 TEST (TempoSync, NoteLengthsAtTheHostTempo)
 {
-    struct Case { float speed; int sync; int mode; std::optional<double> bpm; float expected; };
+    struct Case { float speed; int sync; Mode mode; std::optional<double> bpm; float expected; };
     const Case cases[] = {
-        { 1.0f, 5, 0, 120.0, 2.0f },       // "1/4" at 120 bpm
-        { 1.0f, 1, 0, 120.0, 0.125f },     // "4 Bars"
-        { 1.0f, 3, 1, 120.0, 0.5f },       // "1 Bar", Sample/Hold mode too
-        { 1.0f, 6, 0, 90.0, 3.0f },        // "1/8"
-        { 1.0f, 7, 0, 300.0, 15.0f },      // "1/16" at 300 bpm asks for 20 Hz
-        { 1.0f, 1, 0, 2.0, 0.05f },        // "4 Bars" at 2 bpm
-        { 3.5f, 5, 2, 120.0, 3.5f },       // Envelope mode ignores the tempo
-        { 3.5f, 5, 0, std::nullopt, 3.5f }, // no tempo from the host
-        { 3.5f, 0, 0, 120.0, 3.5f },       // "Off"
-        { 3.5f, 5, 0, std::numeric_limits<double>::quiet_NaN(), 3.5f },
+        { 1.0f, 5, Mode::filter, 120.0, 2.0f },       // "1/4" at 120 bpm
+        { 1.0f, 1, Mode::filter, 120.0, 0.125f },     // "4 Bars"
+        { 1.0f, 3, Mode::sampleHold, 120.0, 0.5f },       // "1 Bar", Sample/Hold mode too
+        { 1.0f, 6, Mode::filter, 90.0, 3.0f },        // "1/8"
+        { 1.0f, 7, Mode::filter, 300.0, 15.0f },      // "1/16" at 300 bpm asks for 20 Hz
+        { 1.0f, 1, Mode::filter, 2.0, 0.05f },        // "4 Bars" at 2 bpm
+        { 3.5f, 5, Mode::envelope, 120.0, 3.5f },       // Envelope mode ignores the tempo
+        { 3.5f, 5, Mode::filter, std::nullopt, 3.5f }, // no tempo from the host
+        { 3.5f, 0, Mode::filter, 120.0, 3.5f },       // "Off"
+        { 3.5f, 5, Mode::filter, std::numeric_limits<double>::quiet_NaN(), 3.5f },
     };
 
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ (effectiveModulationRate (c.speed, c.sync, c.mode, c.bpm), c.expected)
-            << "sync " << c.sync << " mode " << c.mode;
+            << "sync " << c.sync << " mode " << (int) c.mode;
 }
 
 TEST (TempoSync, ProcessorPublishesTheSyncedRate)
@@ -88,7 +88,7 @@ TEST (TempoSync, ProcessorPublishesTheSyncedRate)
 TEST (Lfo, TriggersOncePerCycleForEveryWaveform)
 {
     const double rate = 8000.0;
-    for (int waveform : { 0, 1, 2, 3 })
+    for (Waveform waveform : { Waveform::triangle, Waveform::sine, Waveform::square, Waveform::sawtooth })
     {
         auto lfo = runningLfo (rate, 2.0f, waveform);
         std::vector<int> triggers;
@@ -99,15 +99,15 @@ TEST (Lfo, TriggersOncePerCycleForEveryWaveform)
                 triggers.push_back (k);
         }
 
-        ASSERT_EQ (triggers.size(), 10u) << "waveform " << waveform;
+        ASSERT_EQ (triggers.size(), 10u) << "waveform " << (int) waveform;
         for (size_t i = 1; i < triggers.size(); ++i)
-            EXPECT_NEAR (triggers[i] - triggers[i - 1], 4000, 2) << "waveform " << waveform;
+            EXPECT_NEAR (triggers[i] - triggers[i - 1], 4000, 2) << "waveform " << (int) waveform;
     }
 }
 
 TEST (Lfo, RandomStepsOnlyAtWrapsAndTriggersOnUpwardCrossings)
 {
-    auto lfo = runningLfo (8000.0, 10.0f, Lfo::random);
+    auto lfo = runningLfo (8000.0, 10.0f, Waveform::random);
     float previousPhase = 0.0f;
     int changes = 0;
 
@@ -134,13 +134,13 @@ TEST (Lfo, RandomStepsOnlyAtWrapsAndTriggersOnUpwardCrossings)
 
 TEST (Lfo, RateGlidesAndTheWaveformDoesNotRestart)
 {
-    auto lfo = runningLfo (48000.0, 1.0f, Lfo::triangle);
+    auto lfo = runningLfo (48000.0, 1.0f, Waveform::triangle);
     for (int k = 0; k < 12000; ++k)
         lfo.step();
 
     const float phase = lfo.phase;
     lfo.setTargetRate (10.0f);
-    lfo.setWaveform (Lfo::sine);
+    lfo.setWaveform (Waveform::sine);
     lfo.step();
     EXPECT_LT (lfo.currentRate, 1.01f);
     EXPECT_NEAR (lfo.phase, phase + 1.0f / 48000.0f, 1.0e-5f);
@@ -153,7 +153,7 @@ TEST (Lfo, RateGlidesAndTheWaveformDoesNotRestart)
 
 TEST (Lfo, StepsReachTheFilterSoftened)
 {
-    auto lfo = runningLfo (48000.0, 1.0f, Lfo::square);
+    auto lfo = runningLfo (48000.0, 1.0f, Waveform::square);
     float largestStep = 0.0f, previous = 0.0f;
     for (int k = 0; k < 96000; ++k)
     {
@@ -167,7 +167,7 @@ TEST (Lfo, StepsReachTheFilterSoftened)
 
 TEST (Lfo, RecoversFromNonFiniteRateOrPhase)
 {
-    auto lfo = runningLfo (48000.0, 3.0f, Lfo::sine);
+    auto lfo = runningLfo (48000.0, 3.0f, Waveform::sine);
     lfo.currentRate = std::numeric_limits<float>::quiet_NaN();
     lfo.step();
     EXPECT_TRUE (std::isfinite (lfo.currentRate));
@@ -183,8 +183,8 @@ TEST (Lfo, TwoInstancesGiveDifferentRandomSequences)
     EXPECT_NE (a.randomState, b.randomState);
     EXPECT_NE (a.randomState, 0u);
 
-    a.setWaveform (Lfo::random);
-    b.setWaveform (Lfo::random);
+    a.setWaveform (Waveform::random);
+    b.setWaveform (Waveform::random);
     a.setTargetRate (15.0f);
     b.setTargetRate (15.0f);
     a.prepare (8000.0);
@@ -352,7 +352,12 @@ TEST (SampleAndHold, ChannelsStepTogetherToDifferentValues)
 {
     FilterCore core;
     core.prepare (48000.0);
-    core.applySettings (1, 10.0f, 500.0f, 1.0f, 2.0f, 6.0f, 1.5f, 1.0f, 0, 0, 0);
+    FilterCore::Settings settings;
+    settings.mode = Mode::sampleHold;
+    settings.lfoRate = 10.0f;
+    settings.resonance = 1.0f;
+    settings.mix = 1.0f;
+    core.applySettings (settings);
 
     float left[480], right[480];
     float* channels[] = { left, right };

@@ -3,7 +3,7 @@
 #include "AllocationCounter.h"
 #include "BlockRunner.h"
 
-#include "engine/NumericHelpers.h"
+#include "dsp/NumericHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "AllocationCounter.h"
 #include "ProcessorFixture.h"
 
-#include "engine/DcBlocker.h"
+#include "dsp/DcBlocker.h"
 #include "processor/ParameterIDs.h"
 
 #include <gtest/gtest.h>

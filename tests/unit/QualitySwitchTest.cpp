@@ -4,7 +4,7 @@
 #include "BlockRunner.h"
 #include "tests/shared/PhaseDelay.h"
 
-#include "engine/NumericHelpers.h"
+#include "dsp/NumericHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 
 #include "BlockRunner.h"
 
-#include "engine/NumericHelpers.h"
-#include "engine/RotaryCabinet.h"
+#include "dsp/NumericHelpers.h"
+#include "dsp/RotaryCabinet.h"
 
 #include <gtest/gtest.h>
 

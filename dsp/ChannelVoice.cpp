@@ -1,4 +1,4 @@
-#include "engine/ChannelVoice.h"
+#include "dsp/ChannelVoice.h"
 
 #include <cstdint>
 #include <cstring>
@@ -60,41 +60,31 @@ namespace
     {
         return std::memcmp (&a, &b, sizeof (T)) == 0;
     }
-
-    bool sameSmoother (const ParamSmoother& a, const ParamSmoother& b) noexcept
-    {
-        return sameBits (a.current, b.current) && sameBits (a.target, b.target) && sameBits (a.coefficient, b.coefficient);
-    }
 }
 
 bool ChannelVoice::sharesFilterModulationWith (const ChannelVoice& other) const noexcept
 {
-    const auto& f = filter;
-    const auto& o = other.filter;
-
-    return mode == filterMode && other.mode == filterMode
-        && sameBits (sampleRate, other.sampleRate)
-        && sameSmoother (centre, other.centre) && sameSmoother (resonance, other.resonance)
-        && sameSmoother (depth, other.depth)
-        && f.model == o.model && sameBits (f.sampleRate, o.sampleRate) && sameBits (f.cutoff, o.cutoff)
-        && sameBits (f.q, o.q) && sameBits (f.g, o.g) && sameBits (f.g1, o.g1) && sameBits (f.g2, o.g2)
-        && sameBits (f.k, o.k) && sameBits (f.d, o.d) && sameBits (f.lastCutoff, o.lastCutoff);
+    return mode == Mode::filter && other.mode == Mode::filter
+        && filter.model == other.filter.model && sameBits (filter.sampleRate, other.filter.sampleRate)
+        && sameBits (sweep(), other.sweep());
 }
 
-void ChannelVoice::copyModulationState (const ChannelVoice& other) noexcept
+VoiceSweep<float> ChannelVoice::sweep() const noexcept
 {
-    centre.current = other.centre.current;
-    resonance.current = other.resonance.current;
-    depth.current = other.depth.current;
-    lastCutoff = other.lastCutoff;
-    filter.cutoff = other.filter.cutoff;
-    filter.q = other.filter.q;
-    filter.g = other.filter.g;
-    filter.g1 = other.filter.g1;
-    filter.g2 = other.filter.g2;
-    filter.k = other.filter.k;
-    filter.d = other.filter.d;
-    filter.lastCutoff = other.filter.lastCutoff;
+    return { centre.current, centre.target, centre.coefficient,
+             resonance.current, resonance.target, resonance.coefficient,
+             depth.current, depth.target, depth.coefficient,
+             lastCutoff, filter.tuning(),
+             upperCutoffFor (sampleRate), static_cast<float> (0.4 * filter.sampleRate), static_cast<float> (filter.sampleRate) };
+}
+
+void ChannelVoice::takeSweep (const VoiceSweep<float>& s) noexcept
+{
+    centre.current = s.centre;
+    resonance.current = s.resonance;
+    depth.current = s.depth;
+    lastCutoff = s.cutoff;
+    filter.tuning() = s.filter;
 }
 
 } // namespace velmor

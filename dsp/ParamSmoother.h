@@ -1,9 +1,20 @@
 #pragma once
 
+#include "dsp/Lanes.h"
+
 #include <cmath>
 
 namespace velmor
 {
+
+/** One step of a one-pole glide toward target, which it takes exactly once within 1e-8. */
+template <typename T>
+inline T glideStep (T& current, T target, T coefficient) noexcept
+{
+    const auto settled = absolute (current - target) < T (1.0e-8f);
+    current = select (settled, target, current + (target - current) * coefficient);
+    return current;
+}
 
 /** One-pole glide toward a target; the time is the 10 %-90 % rise time (2.2 time constants). */
 struct ParamSmoother
@@ -27,15 +38,7 @@ struct ParamSmoother
     void setCurrentAndTarget (float value) noexcept { current = target = value; }
     void snapToTarget() noexcept { current = target; }
 
-    float step() noexcept
-    {
-        if (std::abs (current - target) < 1.0e-8f)
-            current = target;
-        else
-            current = current + (target - current) * coefficient;
-
-        return current;
-    }
+    float step() noexcept { return glideStep (current, target, coefficient); }
 };
 
 } // namespace velmor

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "engine/NumericHelpers.h"
+#include "dsp/Modes.h"
+#include "dsp/NumericHelpers.h"
 
 #include <cmath>
 #include <cstdint>
@@ -11,8 +12,6 @@ namespace velmor
 /** The modulation oscillator: five waveforms, rate glide, smoothed output, cycle trigger. */
 struct Lfo
 {
-    enum Waveform { triangle = 0, sine = 1, square = 2, sawtooth = 3, random = 4 };
-
     double sampleRate = 44100.0;
     double period = 1.0 / 44100.0;
     float phase = 0.0f;
@@ -20,7 +19,7 @@ struct Lfo
     float currentRate = 1.0f;
     float rateTime = 0.5f;
     float rateCoefficient = 0.0f;
-    int waveform = triangle;
+    Waveform waveform = Waveform::triangle;
     float output = 0.0f;
     float previousOutput = 0.0f;
     bool trigger = false;
@@ -35,7 +34,8 @@ struct Lfo
     void prepare (double rate) noexcept;
     void reset() noexcept;
     void setTargetRate (float hz) noexcept;
-    void setWaveform (int index) noexcept;
+    /** Any other value than the five shapes runs the triangle. */
+    void setWaveform (Waveform shape) noexcept;
 
     /** Any nonzero seed; zero is replaced by 1. */
     void seedRandom (std::uint32_t seed) noexcept { randomState = seed != 0 ? seed : 1u; }
@@ -65,16 +65,16 @@ inline void Lfo::step() noexcept
 
     switch (waveform)
     {
-        case sine:
+        case Waveform::sine:
             output = static_cast<float> (std::sin (6.283185307179586 * static_cast<double> (phase)));
             break;
-        case square:
+        case Waveform::square:
             output = phase < 0.5f ? -1.0f : 1.0f;
             break;
-        case sawtooth:
+        case Waveform::sawtooth:
             output = 2.0f * phase - 1.0f;
             break;
-        case random:
+        case Waveform::random:
             if (wrapped)
                 heldRandom = xorshiftUniform (xorshift32 (randomState));
             output = heldRandom;

@@ -1,6 +1,6 @@
-#include "engine/Lfo.h"
+#include "dsp/Lfo.h"
 
-#include "engine/NumericHelpers.h"
+#include "dsp/NumericHelpers.h"
 
 #include <chrono>
 #include <cmath>
@@ -42,9 +42,10 @@ void Lfo::setTargetRate (float hz) noexcept
     targetRate = clampValue (hz, 0.05f, 15.0f);
 }
 
-void Lfo::setWaveform (int index) noexcept
+void Lfo::setWaveform (Waveform shape) noexcept
 {
-    waveform = (index >= 1 && index <= 4) ? index : triangle;
+    const int index = static_cast<int> (shape);
+    waveform = (index >= 1 && index <= 4) ? shape : Waveform::triangle;
 }
 
 void Lfo::copyRunningState (const Lfo& other) noexcept

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/NumericHelpers.h"
+#include "dsp/NumericHelpers.h"
 
 #include <cstdint>
 #include <cstring>

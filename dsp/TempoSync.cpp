@@ -1,6 +1,6 @@
-#include "engine/TempoSync.h"
+#include "dsp/TempoSync.h"
 
-#include "engine/NumericHelpers.h"
+#include "dsp/NumericHelpers.h"
 
 #include <cmath>
 
@@ -22,14 +22,13 @@ double beatsPerCycle (int tempoSync) noexcept
     }
 }
 
-float effectiveModulationRate (float speed, int tempoSync, int mode, std::optional<double> bpm) noexcept
+float effectiveModulationRate (float speed, int tempoSync, Mode mode, std::optional<double> bpm) noexcept
 {
-    constexpr int envelopeMode = 2;
     const double beats = beatsPerCycle (tempoSync);
 
     // Envelope mode uses the speed as its release time, so the host tempo never applies there.
     // A tempo that is not a number is treated as no tempo at all.
-    if (beats <= 0.0 || mode == envelopeMode || ! bpm.has_value() || ! std::isfinite (*bpm))
+    if (beats <= 0.0 || mode == Mode::envelope || ! bpm.has_value() || ! std::isfinite (*bpm))
         return speed;
 
     const auto rate = static_cast<float> ((*bpm / 60.0) / beats);

@@ -1,4 +1,4 @@
-#include "engine/SampleAndHold.h"
+#include "dsp/SampleAndHold.h"
 
 #include <cmath>
 

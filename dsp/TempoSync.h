@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/Modes.h"
+
 #include <optional>
 
 namespace velmor
@@ -9,6 +11,6 @@ namespace velmor
 double beatsPerCycle (int tempoSync) noexcept;
 
 /** The modulation rate in Hz for this block: the speed, or the host-tempo rate when synced. */
-float effectiveModulationRate (float speed, int tempoSync, int mode, std::optional<double> bpm) noexcept;
+float effectiveModulationRate (float speed, int tempoSync, Mode mode, std::optional<double> bpm) noexcept;
 
 } // namespace velmor

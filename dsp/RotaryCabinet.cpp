@@ -1,4 +1,4 @@
-#include "engine/RotaryCabinet.h"
+#include "dsp/RotaryCabinet.h"
 
 #include <algorithm>
 #include <cmath>

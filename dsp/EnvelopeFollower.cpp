@@ -1,6 +1,6 @@
-#include "engine/EnvelopeFollower.h"
+#include "dsp/EnvelopeFollower.h"
 
-#include "engine/NumericHelpers.h"
+#include "dsp/NumericHelpers.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "engine/FilterCore.h"
+#include "dsp/FilterCore.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,22 @@ using namespace velmor;
 
 namespace
 {
+    FilterCore::Settings settingsFor (int mode, int waveform)
+    {
+        FilterCore::Settings s;
+        s.mode = static_cast<Mode> (mode);
+        s.lfoRate = 7.0f;
+        s.range = 600.0f;
+        s.resonance = 4.0f;
+        s.depth = 3.0f;
+        s.sensitivity = 8.0f;
+        s.attack = 0.5f;
+        s.mix = 1.0f;
+        s.response = Response::bandpass;
+        s.waveform = static_cast<Waveform> (waveform);
+        return s;
+    }
+
     void runBlock (FilterCore& core, int start, float* left, float* right, int n)
     {
         for (int k = 0; k < n; ++k)
@@ -30,7 +46,7 @@ TEST (FilterCore, CopiedRunningStateContinuesTheSameSound)
             FilterCore a, b;
             a.prepare (96000.0);
             b.prepare (96000.0);
-            a.applySettings (mode, 7.0f, 600.0f, 4.0f, 3.0f, 8.0f, 0.5f, 1.0f, 1, waveform, 0);
+            a.applySettings (settingsFor (mode, waveform));
 
             float la[512], ra[512], lb[512], rb[512];
             for (int block = 0; block < 40; ++block)
@@ -45,8 +61,8 @@ TEST (FilterCore, CopiedRunningStateContinuesTheSameSound)
             EXPECT_NE (b.voices[0].sampleHold.noise.state, a.voices[0].sampleHold.noise.state)
                 << "main and shadow draw independent noise";
 
-            a.applySettings (mode, 7.0f, 600.0f, 4.0f, 3.0f, 8.0f, 0.5f, 1.0f, 1, waveform, 0);
-            b.applySettings (mode, 7.0f, 600.0f, 4.0f, 3.0f, 8.0f, 0.5f, 1.0f, 1, waveform, 0);
+            a.applySettings (settingsFor (mode, waveform));
+            b.applySettings (settingsFor (mode, waveform));
             runBlock (a, 40 * 512, la, ra, 512);
             runBlock (b, 40 * 512, lb, rb, 512);
 

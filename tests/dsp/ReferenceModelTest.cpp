@@ -2,18 +2,18 @@
 // independent, plain transcription of the same arithmetic (tests/unit/reference/). Every
 // comparison is bit-exact: an outside model must be able to reproduce the engine exactly.
 
-#include "engine/ChannelVoice.h"
-#include "engine/DcBlocker.h"
-#include "engine/EnvelopeFollower.h"
-#include "engine/FilterCore.h"
-#include "engine/Lfo.h"
-#include "engine/NoiseSource.h"
-#include "engine/NumericHelpers.h"
-#include "engine/OtaFilter.h"
-#include "engine/ParamSmoother.h"
-#include "engine/SampleAndHold.h"
-#include "engine/SaturatorFir.h"
-#include "engine/TempoSync.h"
+#include "dsp/ChannelVoice.h"
+#include "dsp/DcBlocker.h"
+#include "dsp/EnvelopeFollower.h"
+#include "dsp/FilterCore.h"
+#include "dsp/Lfo.h"
+#include "dsp/NoiseSource.h"
+#include "dsp/NumericHelpers.h"
+#include "dsp/OtaFilter.h"
+#include "dsp/ParamSmoother.h"
+#include "dsp/SampleAndHold.h"
+#include "dsp/SaturatorFir.h"
+#include "dsp/TempoSync.h"
 
 #include "reference/ReferenceVoice.h"
 
@@ -178,8 +178,11 @@ namespace
 
         void apply (const CoreSettings& s)
         {
-            engine->applySettings (s.mode, s.rate, s.range, s.resonance, s.depth, s.sensitivity, s.attack,
-                                   s.mix, s.filterType, s.waveform, s.otaModel);
+            // The enums carry any index, as the plain values did: the kernels treat unknown ones
+            // as their defaults.
+            engine->applySettings ({ static_cast<velmor::Mode> (s.mode), s.rate, s.range, s.resonance, s.depth,
+                                     s.sensitivity, s.attack, s.mix, static_cast<velmor::Response> (s.filterType),
+                                     static_cast<velmor::Waveform> (s.waveform), static_cast<velmor::OtaModel> (s.otaModel) });
             model->applySettings (s.mode, s.rate, s.range, s.resonance, s.depth, s.sensitivity, s.attack,
                                   s.mix, s.filterType, s.waveform, s.otaModel);
             if (s.mode == 2)
@@ -448,8 +451,10 @@ TEST (ReferenceModel, OtaFilterBothModelsAllResponses)
                 velmor::OtaFilter e;
                 ref::OtaFilter m;
                 e.sampleRate = m.fs = rate;
-                e.model = m.model = model;
-                e.response = m.response = response;
+                e.model = static_cast<velmor::OtaModel> (model);
+                m.model = model;
+                e.response = static_cast<velmor::Response> (response);
+                m.response = response;
                 e.recompute();
                 m.recompute();
                 e.lastCutoff = m.lastCutoff = -1.0f;
@@ -469,7 +474,7 @@ TEST (ReferenceModel, OtaFilterBothModelsAllResponses)
                         q = std::max (0.05f, q + r.between (-0.06f, 0.06f)); // around the 0.05 threshold
                     if (n == 10000)
                     {
-                        e.setModel (1 - model); // the gain cache is invalidated, the states carry over
+                        e.setModel (static_cast<velmor::OtaModel> (1 - model)); // the gain cache is invalidated, the states carry over
                         m.model = 1 - model;
                         m.lastCutoff = -1.0f;
                     }
@@ -509,7 +514,7 @@ TEST (ReferenceModel, LfoAllWaveformsWithGlideResetAndCorruption)
             ref::Lfo m;
             e.seedRandom (0xdeadbeefu);
             m.randomState = 0xdeadbeefu;
-            e.setWaveform (waveform);
+            e.setWaveform (static_cast<velmor::Waveform> (waveform));
             m.waveform = (waveform >= 1 && waveform <= 4) ? waveform : 0;
             e.prepare (rate);
             m.prepare (rate);
@@ -558,7 +563,7 @@ TEST (ReferenceModel, TempoMapping)
         for (int sync = -1; sync <= 8; ++sync)
             for (int mode = -1; mode <= 3; ++mode)
                 for (const auto& bpm : tempos)
-                    ASSERT_TRUE (same (velmor::effectiveModulationRate (speed, sync, mode, bpm),
+                    ASSERT_TRUE (same (velmor::effectiveModulationRate (speed, sync, static_cast<velmor::Mode> (mode), bpm),
                                        ref::tempoRate (speed, sync, mode, bpm),
                                        "speed " + std::to_string (speed) + " sync " + std::to_string (sync) + " mode "
                                            + std::to_string (mode) + " bpm " + (bpm ? std::to_string (*bpm) : "none")));

@@ -1,4 +1,4 @@
-#include "engine/NumericHelpers.h"
+#include "dsp/NumericHelpers.h"
 
 #include <cmath>
 

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "dsp/Lanes.h"
+
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace velmor
 {
@@ -66,11 +70,31 @@ inline float fastSqrt (float x) noexcept
     return x * a;
 }
 
-/** Rational tanh approximation; callers clamp x to [-4, 4]. */
-inline float padeTanh (float x) noexcept
+/** Rational tanh approximation, x (27 + x^2) / (27 + 9 x^2); callers clamp x to [-4, 4]. */
+template <typename T>
+inline T padeTanh (T x) noexcept
 {
-    const float x2 = x * x;
-    return x * (27.0f + x2) / (27.0f + 9.0f * x2);
+    const T x2 = x * x;
+    return x * (T (27.0f) + x2) / (T (27.0f) + T (9.0f) * x2);
+}
+
+/** 2^e from a cubic on the fraction and an exact power-of-two scaling. */
+template <typename T>
+inline T fastExp2 (T e) noexcept
+{
+    const T i = floorLanes (e);
+    const T f = e - i;
+    const T q = ((T (0.055504f) * f + T (0.240226f)) * f + T (0.693147f)) * f + T (1.0f);
+
+    // q lies in [1, 2), so for a normal power of two the product is exact and equals ldexp without
+    // the library call; only the rare exponents outside that range (or a NaN) take the slow path.
+    if (allLanes ((i >= T (-126.0f)) & (i <= T (127.0f))))
+        return q * powerOfTwo (i);
+
+    if constexpr (std::is_same_v<T, float>)
+        return std::ldexp (q, static_cast<int> (i));
+    else
+        return perLane (e, [] (float x) noexcept { return fastExp2 (x); });
 }
 
 /** One xorshift step, updating state. */

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "engine/BlockSettings.h"
-#include "engine/ChannelVoice.h"
-#include "engine/DcBlocker.h"
-#include "engine/Lfo.h"
-#include "engine/NumericHelpers.h"
-#include "engine/SampleDelay.h"
+#include "dsp/ChannelVoice.h"
+#include "dsp/DcBlocker.h"
+#include "dsp/Lfo.h"
+#include "dsp/Modes.h"
+#include "dsp/NumericHelpers.h"
+#include "dsp/ShortDelay.h"
 
 #include <array>
 
@@ -21,25 +21,37 @@ struct FilterCore
     std::array<DcBlocker, 2> inputBlockers;
     std::array<DcBlocker, 2> outputBlockers;
     std::array<ShortDelay, 2> inputDelays;   // the blocked input, lined up with the Smooth model's saturated path
-    int mode = 0;
+    Mode mode = Mode::filter;
     float mix = 0.5f;
     float mixInForce = 0.5f;     // the mix at the end of the last process; glided from to the new one
     bool mixSettled = false;     // false after a reset: the next process starts at its mix
-    int filterType = 0;
-    int pendingMode = 0;
+    Response response = Response::lowpass;
+    Mode pendingMode = Mode::filter;
     bool hasPendingMode = false;
-    int pendingFilterType = 0;
-    bool hasPendingFilterType = false;
+    Response pendingResponse = Response::lowpass;
+    bool hasPendingResponse = false;
+
+    /** One block's settings; values outside the controls' ranges are held to them. */
+    struct Settings
+    {
+        Mode mode = Mode::filter;
+        float lfoRate = 1.0f;       // Hz
+        float range = 500.0f;       // the sweep's centre, Hz
+        float resonance = 0.707f;
+        float depth = 2.0f;         // octaves
+        float sensitivity = 6.0f;
+        float attack = 1.5f;        // ms
+        float mix = 0.5f;           // wet share, 0..1
+        Response response = Response::lowpass;
+        Waveform waveform = Waveform::triangle;
+        OtaModel model = OtaModel::authentic;
+    };
 
     void prepare (double rate) noexcept;
     void reset() noexcept;
 
-    void applySettings (int newMode, float rate, float range, float resonance, float depth,
-                        float sensitivity, float attack, float newMix, int newFilterType,
-                        int waveform, int otaModel) noexcept;
-
-    /** The continuous settings of the snapshot with the given discrete ones. */
-    void applySettings (const BlockSettings& s, float rate, const DiscreteSettings& discrete) noexcept;
+    /** Takes the settings for the next process(); mode and response change at its start. */
+    void applySettings (const Settings& s) noexcept;
 
     void setRelease (float ms) noexcept;
 
@@ -49,7 +61,7 @@ struct FilterCore
     void setAlignment (int coreSamples) noexcept;
 
     /** True when the voices run the Smooth model. */
-    bool isSmooth() const noexcept { return voices[0].filter.model == OtaFilter::smooth; }
+    bool isSmooth() const noexcept { return voices[0].filter.model == OtaModel::smooth; }
     /** Continues the other core; without filters, the voices' filters and the output blockers keep
         their own state (a core running the other OTA model is on another timeline: see setAlignment). */
     void copyRunningState (const FilterCore& other, bool filters = true) noexcept;
@@ -85,9 +97,9 @@ private:
 
     MixGains beginMix (int m) noexcept;
 
-    /** process() for two channels whose filters share one model and response, side by side. */
-    template <bool smooth>
-    void processPair (float* const* channels, int m, const MixGains& gains) noexcept;
+    /** process() for one channel (T = float) or two side by side (T = SimdFloat). */
+    template <typename T, bool smooth>
+    void run (float* const* channels, int m, const MixGains& gains) noexcept;
 };
 
 } // namespace velmor

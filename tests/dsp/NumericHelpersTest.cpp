@@ -1,5 +1,5 @@
-#include "engine/DcBlocker.h"
-#include "engine/NumericHelpers.h"
+#include "dsp/DcBlocker.h"
+#include "dsp/NumericHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "engine/ChannelVoice.h"
-#include "engine/FilterCore.h"
-#include "engine/OtaFilter.h"
+#include "dsp/ChannelVoice.h"
+#include "dsp/FilterCore.h"
+#include "dsp/OtaFilter.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@ using namespace velmor;
 namespace
 {
     /** A voice prepared at the given rate whose smoothers already sit at the settings. */
-    ChannelVoice settledVoice (double rate, float centre, float q, float depthOctaves, int mode = 0,
-                               int response = OtaFilter::lowpass, int model = OtaFilter::authentic)
+    ChannelVoice settledVoice (double rate, float centre, float q, float depthOctaves, Mode mode = Mode::filter,
+                               Response response = Response::lowpass, OtaModel model = OtaModel::authentic)
     {
         ChannelVoice v;
         v.prepare (rate);
@@ -21,16 +21,16 @@ namespace
         v.setResonanceTarget (q);
         v.setDepthTarget (depthOctaves);
         v.setMode (mode);
-        v.setFilterType (response);
+        v.setResponse (response);
         v.setModel (model);
         v.reset();
         return v;
     }
 
     /** Steady-state gain of a voice (modulation 0) for a sine at hz, measured after settling. */
-    double gainAt (double hz, double rate, float centre, float q, int response, int model)
+    double gainAt (double hz, double rate, float centre, float q, Response response, OtaModel model)
     {
-        auto v = settledVoice (rate, centre, q, 2.0f, 0, response, model);
+        auto v = settledVoice (rate, centre, q, 2.0f, Mode::filter, response, model);
         const float amplitude = 0.01f; // small: both models are linear here
         const int settle = (int) rate, measure = (int) rate / 2;
         double in = 0.0, out = 0.0;
@@ -80,7 +80,7 @@ TEST (ChannelVoice, CutoffNeverExceedsFiveKilohertz)
     }
 
     // A low rate lowers the ceiling to 0.4 fs.
-    EXPECT_EQ (modulatedCutoff (3000.0f, 4.0f, 8000.0), 3200.0f);
+    EXPECT_EQ (modulatedCutoff (3000.0f, 4.0f, upperCutoffFor (8000.0)), 3200.0f);
 }
 
 TEST (ChannelVoice, CubicPowerOfTwoIsExactAtIntegers)
@@ -139,14 +139,14 @@ TEST (OtaFilter, CoefficientsFollowOnlyRealMoves)
 
 TEST (OtaFilter, EachModelUsesItsOwnPrewarping)
 {
-    for (int model : { OtaFilter::authentic, OtaFilter::smooth })
+    for (OtaModel model : { OtaModel::authentic, OtaModel::smooth })
     {
         OtaFilter f;
         f.sampleRate = 48000.0;
         f.setModel (model);
         f.updateCutoff (3000.0f);
         const float w = 3000.0f * 3.14159274f / 48000.0f;
-        const float expected = model == OtaFilter::smooth ? std::tan (w) : rationalTan (w);
+        const float expected = model == OtaModel::smooth ? std::tan (w) : ota::rationalTan (w);
         EXPECT_EQ (f.g, expected);
         EXPECT_EQ (f.g1, expected * 5.47722578f);
         EXPECT_EQ (f.g2, expected / 5.47722578f);
@@ -155,15 +155,15 @@ TEST (OtaFilter, EachModelUsesItsOwnPrewarping)
 
 TEST (OtaFilter, NotchDipsAndResonantPeakBoostsAtTheCutoff)
 {
-    for (int model : { OtaFilter::authentic, OtaFilter::smooth })
+    for (OtaModel model : { OtaModel::authentic, OtaModel::smooth })
     {
-        const double notchAt = gainAt (500.0, 48000.0, 500.0f, 8.0f, OtaFilter::notch, model);
-        const double notchBelow = gainAt (62.5, 48000.0, 500.0f, 8.0f, OtaFilter::notch, model);
-        EXPECT_LT (notchAt, 0.05 * notchBelow) << model;
+        const double notchAt = gainAt (500.0, 48000.0, 500.0f, 8.0f, Response::notch, model);
+        const double notchBelow = gainAt (62.5, 48000.0, 500.0f, 8.0f, Response::notch, model);
+        EXPECT_LT (notchAt, 0.05 * notchBelow) << (int) model;
 
-        const double peakAt = gainAt (500.0, 48000.0, 500.0f, 8.0f, OtaFilter::peak, model);
-        const double peakBelow = gainAt (62.5, 48000.0, 500.0f, 8.0f, OtaFilter::peak, model);
-        EXPECT_GT (peakAt, 2.0 * peakBelow) << model;
+        const double peakAt = gainAt (500.0, 48000.0, 500.0f, 8.0f, Response::peak, model);
+        const double peakBelow = gainAt (62.5, 48000.0, 500.0f, 8.0f, Response::peak, model);
+        EXPECT_GT (peakAt, 2.0 * peakBelow) << (int) model;
     }
 }
 
@@ -171,14 +171,14 @@ TEST (OtaFilter, ResponsesSeparateAroundTheCutoff)
 {
     // Low-pass keeps lows and drops highs, high-pass the reverse, band-pass peaks at the cutoff
     // (broadly: the integrators' gain ratio makes the effective damping sqrt (30) times k).
-    for (int model : { OtaFilter::authentic, OtaFilter::smooth })
+    for (OtaModel model : { OtaModel::authentic, OtaModel::smooth })
     {
-        EXPECT_GT (gainAt (60.0, 48000.0, 1000.0f, 1.0f, OtaFilter::lowpass, model),
-                   20.0 * gainAt (8000.0, 48000.0, 1000.0f, 1.0f, OtaFilter::lowpass, model));
-        EXPECT_GT (gainAt (8000.0, 48000.0, 1000.0f, 1.0f, OtaFilter::highpass, model),
-                   20.0 * gainAt (60.0, 48000.0, 1000.0f, 1.0f, OtaFilter::highpass, model));
-        EXPECT_GT (gainAt (1000.0, 48000.0, 1000.0f, 1.0f, OtaFilter::bandpass, model),
-                   2.0 * gainAt (60.0, 48000.0, 1000.0f, 1.0f, OtaFilter::bandpass, model));
+        EXPECT_GT (gainAt (60.0, 48000.0, 1000.0f, 1.0f, Response::lowpass, model),
+                   20.0 * gainAt (8000.0, 48000.0, 1000.0f, 1.0f, Response::lowpass, model));
+        EXPECT_GT (gainAt (8000.0, 48000.0, 1000.0f, 1.0f, Response::highpass, model),
+                   20.0 * gainAt (60.0, 48000.0, 1000.0f, 1.0f, Response::highpass, model));
+        EXPECT_GT (gainAt (1000.0, 48000.0, 1000.0f, 1.0f, Response::bandpass, model),
+                   2.0 * gainAt (60.0, 48000.0, 1000.0f, 1.0f, Response::bandpass, model));
     }
 }
 
@@ -190,7 +190,7 @@ TEST (OtaFilter, ModelSwitchKeepsIntegratorState)
 
     const float s1 = v.filter.s1, s2 = v.filter.s2;
     ASSERT_NE (s1, 0.0f);
-    v.setModel (OtaFilter::smooth);
+    v.setModel (OtaModel::smooth);
     EXPECT_EQ (v.filter.s1, s1);
     EXPECT_EQ (v.filter.s2, s2);
     EXPECT_EQ (v.filter.lastCutoff, -1.0f) << "only the gain cache is invalidated";
@@ -201,12 +201,19 @@ TEST (OtaFilter, ModelSwitchKeepsIntegratorState)
 
 TEST (OtaFilter, ResonantRingingDecaysToExactZeros)
 {
-    for (int model : { OtaFilter::authentic, OtaFilter::smooth })
-        for (int response = 0; response < 5; ++response)
+    for (OtaModel model : { OtaModel::authentic, OtaModel::smooth })
+        for (Response response : { Response::lowpass, Response::bandpass, Response::highpass, Response::notch, Response::peak })
         {
             FilterCore core;
             core.prepare (96000.0);
-            core.applySettings (0, 2.0f, 700.0f, 10.0f, 2.0f, 6.0f, 1.5f, 1.0f, response, 0, model);
+            FilterCore::Settings settings;
+            settings.lfoRate = 2.0f;
+            settings.range = 700.0f;
+            settings.resonance = 10.0f;
+            settings.mix = 1.0f;
+            settings.response = response;
+            settings.model = model;
+            core.applySettings (settings);
 
             float left[256], right[256];
             float* channels[] = { left, right };
@@ -220,7 +227,7 @@ TEST (OtaFilter, ResonantRingingDecaysToExactZeros)
                 last = left[255];
             }
 
-            EXPECT_EQ (last, 0.0f) << "model " << model << " response " << response;
+            EXPECT_EQ (last, 0.0f) << "model " << (int) model << " response " << (int) response;
             EXPECT_EQ (core.voices[0].filter.s1, 0.0f);
             EXPECT_EQ (core.voices[0].filter.s2, 0.0f);
         }
@@ -229,10 +236,10 @@ TEST (OtaFilter, ResonantRingingDecaysToExactZeros)
 TEST (ChannelVoice, EnvelopeModeRunsThreeDecibelsLower)
 {
     // Zero depth keeps the cutoff at the centre in both modes, so only the output factor differs.
-    for (int model : { OtaFilter::authentic, OtaFilter::smooth })
+    for (OtaModel model : { OtaModel::authentic, OtaModel::smooth })
     {
-        auto filterVoice = settledVoice (48000.0, 700.0f, 3.0f, 0.0f, ChannelVoice::filterMode, 0, model);
-        auto envelopeVoice = settledVoice (48000.0, 700.0f, 3.0f, 0.0f, ChannelVoice::envelopeMode, 0, model);
+        auto filterVoice = settledVoice (48000.0, 700.0f, 3.0f, 0.0f, Mode::filter, Response::lowpass, model);
+        auto envelopeVoice = settledVoice (48000.0, 700.0f, 3.0f, 0.0f, Mode::envelope, Response::lowpass, model);
 
         for (int k = 0; k < 4000; ++k)
         {
@@ -265,7 +272,7 @@ TEST (OtaFilter, SmoothStageIsTheAlignedInputPlusTheCurve)
     for (float amplitude : { 0.001f, 2.0f })
     {
         OtaFilter f;
-        f.model = OtaFilter::smooth;
+        f.model = OtaModel::smooth;
         f.reset();
         std::vector<float> history;
         double deviation = 0.0, lateDeviation = 0.0;
@@ -287,6 +294,4 @@ TEST (OtaFilter, SmoothStageIsTheAlignedInputPlusTheCurve)
         else
             EXPECT_GT (lateDeviation, 0.05) << "loud signals are shaped by the curve";
     }
-
-    EXPECT_EQ (OtaFilter::smoothStageDelay, 10.5);
 }

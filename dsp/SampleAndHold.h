@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/NoiseSource.h"
-#include "engine/NumericHelpers.h"
+#include "dsp/NoiseSource.h"
+#include "dsp/NumericHelpers.h"
 
 #include <cmath>
 

@@ -1,0 +1,345 @@
+#include "dsp/FilterCore.h"
+
+#include "dsp/Lanes.h"
+#include "dsp/NumericHelpers.h"
+#include "dsp/SmoothInputStage.h"
+
+#include <cmath>
+#include <type_traits>
+
+namespace velmor
+{
+
+namespace
+{
+    /** Non-finite input becomes silence; anything else is limited to +-10. */
+    inline float conditionInput (float x) noexcept
+    {
+        return std::isfinite (x) ? clampValue (x, -10.0f, 10.0f) : 0.0f;
+    }
+}
+
+void FilterCore::prepare (double rate) noexcept
+{
+    sampleRate = rate;
+    oscillator.prepare (rate);
+
+    for (auto& v : voices)
+        v.prepare (rate);
+
+    for (auto& b : inputBlockers)
+        b.prepare (rate);
+
+    for (auto& b : outputBlockers)
+        b.prepare (rate);
+
+    reset();
+}
+
+void FilterCore::reset() noexcept
+{
+    oscillator.reset();
+
+    for (auto& v : voices)
+        v.reset();
+
+    for (auto& b : inputBlockers)
+        b.reset();
+
+    for (auto& b : outputBlockers)
+        b.reset();
+
+    for (auto& line : inputDelays)
+        line.reset();
+
+    mixSettled = false;
+}
+
+void FilterCore::setAlignment (int coreSamples) noexcept
+{
+    for (auto& line : inputDelays)
+        line.setDelay (coreSamples);
+}
+
+void FilterCore::applySettings (const Settings& s) noexcept
+{
+    pendingMode = s.mode;
+    hasPendingMode = true;
+    oscillator.setTargetRate (s.lfoRate);
+
+    const float centre = clampValue (s.range, 80.0f, 3000.0f);
+    const float q = clampValue (s.resonance, 0.5f, 10.0f);
+    const float octaves = clampValue (s.depth, 0.5f, 4.0f);
+
+    for (auto& v : voices)
+    {
+        v.setCentreTarget (centre);
+        v.setResonanceTarget (q);
+        v.setDepthTarget (octaves);
+        v.setSensitivity (s.sensitivity);
+        v.setAttack (s.attack);
+
+        // Only a real change invalidates the gain cache; the integrator states carry over.
+        if (v.getModel() != s.model)
+            v.setModel (s.model);
+    }
+
+    mix = clampValue (s.mix, 0.0f, 1.0f);
+    pendingResponse = s.response;
+    hasPendingResponse = true;
+    oscillator.setWaveform (s.waveform);
+}
+
+void FilterCore::setRelease (float ms) noexcept
+{
+    for (auto& v : voices)
+        v.setRelease (ms);
+}
+
+void FilterCore::copyRunningState (const FilterCore& other, bool filters) noexcept
+{
+    oscillator.copyRunningState (other.oscillator);
+    mixInForce = other.mixInForce;
+    mixSettled = other.mixSettled;
+
+    for (size_t i = 0; i < voices.size(); ++i)
+    {
+        voices[i].copyRunningState (other.voices[i], filters);
+        inputBlockers[i].copyRunningState (other.inputBlockers[i]);
+        if (filters)
+            outputBlockers[i].copyRunningState (other.outputBlockers[i]);
+        inputDelays[i].copyRunningState (other.inputDelays[i]);
+    }
+}
+
+FilterCore::MixGains FilterCore::beginMix (int m) noexcept
+{
+    const float angle = mix * 1.5707963705062866f;
+    MixGains gains { std::sin (angle), std::cos (angle), false, mix, 0.0f, m - 1, &EqualPowerTable::get() };
+
+    // "mix" moves in block steps; gliding across the block keeps it from zippering. A steady mix
+    // (the same bits) costs nothing and gives the same samples as ever.
+    if (mixSettled && mixInForce != mix && m > 1)
+    {
+        gains.gliding = true;
+        gains.from = mixInForce;
+        gains.step = (mix - mixInForce) / (float) m;
+    }
+
+    mixInForce = mix;
+    mixSettled = true;
+    return gains;
+}
+
+void FilterCore::process (float* const* channels, int numChannels, int m) noexcept
+{
+    if (hasPendingMode)
+    {
+        mode = pendingMode;
+        for (auto& v : voices)
+            v.setMode (mode);
+        hasPendingMode = false;
+    }
+
+    if (hasPendingResponse)
+    {
+        response = pendingResponse;
+        for (auto& v : voices)
+            v.setResponse (response);
+        hasPendingResponse = false;
+    }
+
+    const MixGains gains = beginMix (m);
+    const bool smooth = voices[0].filter.model == OtaModel::smooth;
+
+    // Both voices always hold the same mode, response and model (applySettings sets them
+    // together), so two channels run side by side through one kernel.
+    if (numChannels >= 2)
+    {
+        if (smooth)
+            run<SimdFloat, true> (channels, m, gains);
+        else
+            run<SimdFloat, false> (channels, m, gains);
+    }
+    else if (numChannels == 1)
+    {
+        if (smooth)
+            run<float, true> (channels, m, gains);
+        else
+            run<float, false> (channels, m, gains);
+    }
+    else
+    {
+        for (int k = 0; k < m; ++k)
+            oscillator.step();
+    }
+}
+
+template <typename T, bool smooth>
+void FilterCore::run (float* const* channels, int m, const MixGains& gains) noexcept
+{
+    constexpr bool stereo = std::is_same_v<T, SimdFloat>;
+    constexpr int numVoices = stereo ? 2 : 1;
+
+    // Software-pipelined in chunks: while the filter runs through one chunk, the oscillator, the
+    // input stages and the voices' modulation (none of which reads the filter state) prepare the
+    // next one. The filter's sample-to-sample dependency chain then never waits for its
+    // coefficients, and the independent work fills the time the chain leaves idle.
+    constexpr int chunk = SmoothInputStage::maxCount;
+
+    struct Prepared
+    {
+        alignas (16) float input[chunk][4] = {};
+        alignas (16) float aligned[chunk][4] = {};
+        alignas (16) float k[chunk][4] = {};
+        alignas (16) float g1[chunk][4] = {};
+        alignas (16) float g2[chunk][4] = {};
+        alignas (16) float d[chunk][4] = {};
+        alignas (16) float bound[chunk][4] = {};   // Smooth model only
+    };
+
+    Prepared prepared[2];
+    alignas (16) float saturated[chunk][4] = {};   // the Smooth model's filter inputs
+
+    const double rate = voices[0].filter.sampleRate;
+    const OtaModel model = voices[0].filter.model;
+
+    // In Filter mode the two voices normally hold the same modulation state, and then compute the
+    // same coefficients: the first voice's serve both, and the second takes its state at the end.
+    const bool shared = stereo && voices[1].sharesFilterModulationWith (voices[0]);
+    VoiceSweep<float> sharedSweep = voices[0].sweep();
+
+    // Otherwise each voice's modulation runs in its own lane.
+    VoiceSweep<T> sweep {};
+    if constexpr (stereo)
+    {
+        if (! shared)
+            sweep = stereoOf (voices[0].sweep(), voices[1].sweep());
+    }
+    else
+    {
+        sweep = sharedSweep;
+    }
+
+    const auto prepareSample = [&] (Prepared& p, int index, int at) noexcept
+    {
+        oscillator.step();
+        float values[numVoices];
+
+        for (int j = 0; j < numVoices; ++j)
+        {
+            const float dry = inputBlockers[(size_t) j].process (conditionInput (channels[j][at]));
+            p.input[index][j] = dry;
+            p.aligned[index][j] = inputDelays[(size_t) j].push (dry);
+            values[j] = voices[(size_t) j].modulationValue (dry, oscillator.smoothedOutput, oscillator.trigger);
+        }
+
+        const auto keep = [&p, index] (const auto& tuning) noexcept
+        {
+            storeLanes (tuning.k, p.k[index]);
+            storeLanes (tuning.g1, p.g1[index]);
+            storeLanes (tuning.g2, p.g2[index]);
+            storeLanes (tuning.d, p.d[index]);
+            if constexpr (smooth)
+                storeLanes (ota::smoothBound (tuning.q), p.bound[index]);
+        };
+
+        if constexpr (stereo)
+        {
+            if (shared)
+            {
+                sweepStep (sharedSweep, values[0], rate, model);
+                const auto& t = sharedSweep.filter;
+                keep (OtaTuning<SimdFloat> { t.cutoff, t.q, t.g, t.g1, t.g2, t.k, t.d, t.lastCutoff });
+                return;
+            }
+
+            sweepStep (sweep, SimdFloat::stereo (values[0], values[1]), rate, model);
+        }
+        else
+        {
+            sweepStep (sweep, values[0], rate, model);
+        }
+
+        keep (sweep.filter);
+    };
+
+    OtaNodes<T> nodes;
+    if constexpr (stereo)
+        nodes = stereoOf (voices[0].filter.nodes(), voices[1].filter.nodes());
+    else
+        nodes = voices[0].filter.nodes();
+
+    const Response heard = voices[0].filter.response;
+
+    const int first = m < chunk ? m : chunk;
+    for (int k = 0; k < first; ++k)
+        prepareSample (prepared[0], k, k);
+
+    for (int start = 0, current = 0; start < m; start += chunk, current ^= 1)
+    {
+        const int count = m - start < chunk ? m - start : chunk;
+        const int nextStart = start + chunk;
+        // Only the last chunk can be short, so the next one always fits in this one's loop.
+        const int nextCount = m - nextStart < chunk ? (m - nextStart > 0 ? m - nextStart : 0) : chunk;
+        const Prepared& now = prepared[current];
+        Prepared& next = prepared[current ^ 1];
+
+        // The Smooth model's input saturation never reads the filter: a whole chunk at a time.
+        if constexpr (smooth)
+            for (int j = 0; j < numVoices; ++j)
+                SmoothInputStage::run (voices[(size_t) j].filter, &now.input[0][j], &now.aligned[0][j], &saturated[0][j], 4, count);
+
+        for (int k = 0; k < count; ++k)
+        {
+            OtaTuning<T> tuning;
+            tuning.k = loadLanes<T> (now.k[k]);
+            tuning.g1 = loadLanes<T> (now.g1[k]);
+            tuning.g2 = loadLanes<T> (now.g2[k]);
+            tuning.d = loadLanes<T> (now.d[k]);
+
+            if constexpr (smooth)
+                ota::smoothStep (nodes, loadLanes<T> (saturated[k]), tuning, loadLanes<T> (now.bound[k]));
+            else
+                ota::authenticStep (nodes, loadLanes<T> (now.input[k]), tuning);
+
+            const T y = ota::response (nodes, heard);
+            const float (&dry)[4] = smooth ? now.aligned[k] : now.input[k];
+            float wetGain, dryGain;
+            gains.at (start + k, wetGain, dryGain);
+
+            for (int j = 0; j < numVoices; ++j)
+            {
+                const float w = outputBlockers[(size_t) j].process (voices[(size_t) j].output (laneOf (y, j)));
+                channels[j][start + k] = clampValue (w * wetGain + dry[j] * dryGain, -1.5f, 1.5f);
+            }
+
+            if (k < nextCount)
+                prepareSample (next, k, nextStart + k);
+        }
+    }
+
+    if constexpr (stereo)
+    {
+        voices[0].filter.nodes() = channelOf (nodes, 0);
+        voices[1].filter.nodes() = channelOf (nodes, 1);
+
+        if (shared)
+        {
+            voices[0].takeSweep (sharedSweep);
+            voices[1].takeSweep (sharedSweep);
+        }
+        else
+        {
+            voices[0].takeSweep (channelOf (sweep, 0));
+            voices[1].takeSweep (channelOf (sweep, 1));
+        }
+    }
+    else
+    {
+        voices[0].filter.nodes() = nodes;
+        voices[0].takeSweep (sweep);
+    }
+}
+
+} // namespace velmor

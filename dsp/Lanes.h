@@ -1,0 +1,198 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+ #include <emmintrin.h>
+#else
+ #error "The kernels' SIMD lanes need SSE2, which every 64-bit x86 processor has"
+#endif
+
+namespace velmor
+{
+
+// The kernels are written once over a lane type T and run as either of:
+//
+//   float      one channel (or one value);
+//   SimdFloat  four SSE lanes: the two channels side by side as (left, right, left, right), or
+//              four consecutive samples of one channel.
+//
+// A kernel uses only the arithmetic operators, comparisons (a bool for float, a SimdMask for
+// SimdFloat) and the helpers below, each with one overload per type. Every SIMD lane performs
+// exactly the scalar operations in the same order, so the two types give the same bits; the
+// strict float contraction setting of the build keeps the compiler from fusing either.
+
+struct SimdMask
+{
+    __m128 bits;
+};
+
+struct SimdFloat
+{
+    __m128 v = _mm_setzero_ps();
+
+    SimdFloat() noexcept = default;
+    /** Every lane the same value; lets constants and scalars mix with lanes. */
+    SimdFloat (float x) noexcept : v (_mm_set1_ps (x)) {}
+    explicit SimdFloat (__m128 x) noexcept : v (x) {}
+
+    /** The two channels side by side: (left, right, left, right). */
+    static SimdFloat stereo (float left, float right) noexcept { return SimdFloat (_mm_setr_ps (left, right, left, right)); }
+    static SimdFloat load (const float* aligned16) noexcept { return SimdFloat (_mm_load_ps (aligned16)); }
+    static SimdFloat loadUnaligned (const float* p) noexcept { return SimdFloat (_mm_loadu_ps (p)); }
+    void store (float* aligned16) const noexcept { _mm_store_ps (aligned16, v); }
+    void storeUnaligned (float* p) const noexcept { _mm_storeu_ps (p, v); }
+
+    float lane0() const noexcept { return _mm_cvtss_f32 (v); }
+    float lane1() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1))); }
+};
+
+inline SimdFloat operator+ (SimdFloat a, SimdFloat b) noexcept { return SimdFloat (_mm_add_ps (a.v, b.v)); }
+inline SimdFloat operator- (SimdFloat a, SimdFloat b) noexcept { return SimdFloat (_mm_sub_ps (a.v, b.v)); }
+inline SimdFloat operator* (SimdFloat a, SimdFloat b) noexcept { return SimdFloat (_mm_mul_ps (a.v, b.v)); }
+inline SimdFloat operator/ (SimdFloat a, SimdFloat b) noexcept { return SimdFloat (_mm_div_ps (a.v, b.v)); }
+/** Flips the sign bit, as scalar negation does. */
+inline SimdFloat operator- (SimdFloat a) noexcept { return SimdFloat (_mm_xor_ps (a.v, _mm_set1_ps (-0.0f))); }
+
+inline SimdMask operator< (SimdFloat a, SimdFloat b) noexcept { return { _mm_cmplt_ps (a.v, b.v) }; }
+inline SimdMask operator> (SimdFloat a, SimdFloat b) noexcept { return { _mm_cmpgt_ps (a.v, b.v) }; }
+inline SimdMask operator<= (SimdFloat a, SimdFloat b) noexcept { return { _mm_cmple_ps (a.v, b.v) }; }
+inline SimdMask operator>= (SimdFloat a, SimdFloat b) noexcept { return { _mm_cmpge_ps (a.v, b.v) }; }
+inline SimdMask operator| (SimdMask a, SimdMask b) noexcept { return { _mm_or_ps (a.bits, b.bits) }; }
+inline SimdMask operator& (SimdMask a, SimdMask b) noexcept { return { _mm_and_ps (a.bits, b.bits) }; }
+
+// ---------------------------------------------------------------- helpers, one overload per type
+
+inline bool anyLane (bool m) noexcept { return m; }
+inline bool anyLane (SimdMask m) noexcept { return _mm_movemask_ps (m.bits) != 0; }
+inline bool allLanes (bool m) noexcept { return m; }
+inline bool allLanes (SimdMask m) noexcept { return _mm_movemask_ps (m.bits) == 15; }
+inline bool laneIsSet (bool m, int) noexcept { return m; }
+inline bool laneIsSet (SimdMask m, int i) noexcept { return ((_mm_movemask_ps (m.bits) >> (i & 3)) & 1) != 0; }
+
+/** The lanes of whenSet where the mask is set, the others from otherwise. */
+inline float select (bool m, float whenSet, float otherwise) noexcept { return m ? whenSet : otherwise; }
+inline SimdFloat select (SimdMask m, SimdFloat whenSet, SimdFloat otherwise) noexcept
+{
+    return SimdFloat (_mm_or_ps (_mm_and_ps (m.bits, whenSet.v), _mm_andnot_ps (m.bits, otherwise.v)));
+}
+
+/** A mask for "no lane yet" in a kernel's accumulated decisions. */
+template <typename T> auto noLanes() noexcept
+{
+    if constexpr (std::is_same_v<T, float>)
+        return false;
+    else
+        return SimdMask { _mm_setzero_ps() };
+}
+
+inline float absolute (float v) noexcept { return std::abs (v); }
+inline SimdFloat absolute (SimdFloat v) noexcept { return SimdFloat (_mm_andnot_ps (_mm_set1_ps (-0.0f), v.v)); }
+
+/** v limited to [lo, hi]; a NaN passes through in both forms (min/max return their second operand
+    when either is a NaN). */
+inline float clampLanes (float v, float lo, float hi) noexcept { return v < lo ? lo : (v > hi ? hi : v); }
+inline SimdFloat clampLanes (SimdFloat v, SimdFloat lo, SimdFloat hi) noexcept
+{
+    return SimdFloat (_mm_max_ps (lo.v, _mm_min_ps (hi.v, v.v)));
+}
+
+/** The largest whole number not above v; the SIMD form truncates and steps down, which is exact
+    while |v| < 2^31 (callers check the result's range, which catches the rest). */
+inline float floorLanes (float v) noexcept { return std::floor (v); }
+inline SimdFloat floorLanes (SimdFloat v) noexcept
+{
+    const __m128 truncated = _mm_cvtepi32_ps (_mm_cvttps_epi32 (v.v));
+    return SimdFloat (_mm_sub_ps (truncated, _mm_and_ps (_mm_cmpgt_ps (truncated, v.v), _mm_set1_ps (1.0f))));
+}
+
+/** 2^i for whole i within [-126, 127], built from its exponent bits. */
+inline float powerOfTwo (float i) noexcept
+{
+    const auto bits = static_cast<std::uint32_t> (static_cast<int> (i) + 127) << 23;
+    float scale;
+    std::memcpy (&scale, &bits, sizeof (scale));
+    return scale;
+}
+
+inline SimdFloat powerOfTwo (SimdFloat i) noexcept
+{
+    return SimdFloat (_mm_castsi128_ps (_mm_slli_epi32 (_mm_add_epi32 (_mm_cvttps_epi32 (i.v), _mm_set1_epi32 (127)), 23)));
+}
+
+/** f applied to each lane on its own, for the rare steps that need a library call. */
+template <typename F> float perLane (float v, F&& f) noexcept { return f (v); }
+template <typename F> SimdFloat perLane (SimdFloat v, F&& f) noexcept
+{
+    alignas (16) float values[4];
+    v.store (values);
+    return SimdFloat (_mm_setr_ps (f (values[0]), f (values[1]), f (values[2]), f (values[3])));
+}
+
+/** Lane i of v (float has one). */
+inline float laneOf (float v, int) noexcept { return v; }
+inline float laneOf (SimdFloat v, int i) noexcept
+{
+    switch (i & 3)
+    {
+        case 0:  return v.lane0();
+        case 1:  return v.lane1();
+        case 2:  return _mm_cvtss_f32 (_mm_shuffle_ps (v.v, v.v, _MM_SHUFFLE (2, 2, 2, 2)));
+        default: return _mm_cvtss_f32 (_mm_shuffle_ps (v.v, v.v, _MM_SHUFFLE (3, 3, 3, 3)));
+    }
+}
+
+/** The lanes from (or to) 16-byte aligned memory; float uses the first value. */
+template <typename T> T loadLanes (const float* aligned16) noexcept
+{
+    if constexpr (std::is_same_v<T, float>)
+        return *aligned16;
+    else
+        return SimdFloat::load (aligned16);
+}
+
+inline void storeLanes (float v, float* aligned16) noexcept { *aligned16 = v; }
+inline void storeLanes (SimdFloat v, float* aligned16) noexcept { v.store (aligned16); }
+
+// ---------------------------------------------------------------- state structs
+
+// A kernel's state is a struct template S<T> whose fields are all T. These move a pair of
+// one-channel states into the two-channel form and back, field by field.
+
+template <template <typename> class S>
+S<SimdFloat> stereoOf (const S<float>& left, const S<float>& right) noexcept
+{
+    constexpr int n = sizeof (S<float>) / sizeof (float);
+    static_assert (sizeof (S<SimdFloat>) == n * sizeof (SimdFloat), "every field of a lane state is one lane value");
+
+    float l[n], r[n];
+    std::memcpy (l, &left, sizeof (l));
+    std::memcpy (r, &right, sizeof (r));
+    S<SimdFloat> both;
+    SimdFloat lanes[n];
+    for (int i = 0; i < n; ++i)
+        lanes[i] = SimdFloat::stereo (l[i], r[i]);
+    std::memcpy (&both, lanes, sizeof (lanes));
+    return both;
+}
+
+template <template <typename> class S>
+S<float> channelOf (const S<SimdFloat>& both, int channel) noexcept
+{
+    constexpr int n = sizeof (S<float>) / sizeof (float);
+    static_assert (sizeof (S<SimdFloat>) == n * sizeof (SimdFloat), "every field of a lane state is one lane value");
+
+    alignas (16) float lanes[n][4];
+    std::memcpy (lanes, &both, sizeof (lanes));
+    float values[n];
+    for (int i = 0; i < n; ++i)
+        values[i] = lanes[i][channel & 3];
+    S<float> one;
+    std::memcpy (&one, values, sizeof (values));
+    return one;
+}
+
+} // namespace velmor
