@@ -360,14 +360,14 @@ void AudioEngine::processPreparedBlock (juce::AudioBuffer<float>& buffer, int nu
 {
     const int n = buffer.getNumSamples();
 
-    // 1. Channel conditioning: a mono input feeds both outputs; surplus outputs start silent.
+    // A mono input feeds both outputs; outputs without an input start silent.
     if (numInputChannels == 1 && numOutputChannels >= 2)
         buffer.copyFrom (1, 0, buffer, 0, 0, n);
     else
         for (int ch = numInputChannels; ch < numOutputChannels; ++ch)
             buffer.clear (ch, 0, n);
 
-    // 2-3. Bypass target and early return while fully bypassed.
+    // A new bypass state starts the 25 ms fade; only a fade that has finished skips the effect.
     const float bypassTarget = s.bypass ? 0.0f : 1.0f;
     if (bypassTarget != bypassRamp.getTargetValue())
     {
@@ -385,8 +385,8 @@ void AudioEngine::processPreparedBlock (juce::AudioBuffer<float>& buffer, int nu
 
     const int numChannels = juce::jmin (buffer.getNumChannels(), juce::jmax (1, numOutputChannels));
 
-    // 4. Dry copy for the bypass crossfade, before any processing, delayed like the effect. While
-    // the effect plays alone the delay lines only keep the input's last samples.
+    // The bypass fade needs the input as late as the effect, so it is copied before any processing.
+    // While the effect plays alone the delay lines only keep the input's last samples.
     const int dryChannels = juce::jmin (buffer.getNumChannels(), bypassDryBuffer.getNumChannels());
     const int drySamples = juce::jmin (n, bypassDryBuffer.getNumSamples());
     if (bypassRamp.isSmoothing() || bypassRamp.getCurrentValue() < 1.0f)
@@ -401,20 +401,22 @@ void AudioEngine::processPreparedBlock (juce::AudioBuffer<float>& buffer, int nu
             bypassDelays[(size_t) ch].remember (buffer.getReadPointer (ch), drySamples);
     }
 
-    // 5. Quality request.
+    // A new quality starts a crossfade to its chain (the block that asks is already part of it).
     requestQuality (s.quality, n);
 
-    // 7-9. Modulation rate, output target, release.
+    // The oscillator follows "speed" or the host tempo; Envelope mode takes its release from the
+    // same rate, a quarter cycle within 5..500 ms.
     const float rate = effectiveModulationRate (s.speed, s.tempoSync, static_cast<Mode> (s.mode), bpm);
     effectiveLfoHz.store (rate, std::memory_order_relaxed);
     outputRamp.setTargetValue (s.outputGain);
     const float releaseMs = juce::jlimit (5.0f, 500.0f, 1000.0f / (4.0f * rate));
 
-    // 10. Settings crossfade bookkeeping.
+    // A change of mode, response, waveform or OTA model cannot glide: the shadow cores keep the
+    // old settings and the block crossfades to the new ones.
     bool fading = false;
     const CrossfadeSpan span = settingsCrossfadeSpan (s, n, fading);
 
-    // 11. Settings for the main cores of the chains that run.
+    // During a quality switch both chains run, so both take the settings.
     const int chainAtStart = currentChain;
     const int pendingAtStart = pendingChain;
     const bool switching = chainAtStart != pendingAtStart;
@@ -430,10 +432,10 @@ void AudioEngine::processPreparedBlock (juce::AudioBuffer<float>& buffer, int nu
             break;
     }
 
-    // 12. The chains.
     runChains (buffer, numChannels, n, span);
 
-    // 13. The shadow cores continue from the main cores with the previous block's settings.
+    // The shadow cores continue from the main cores with the settings being faded from, ready for
+    // the next change.
     const DiscreteSettings shadowSettings = fading ? previousSettings : now;
     for (int index : { chainAtStart, pendingAtStart })
     {
@@ -442,16 +444,15 @@ void AudioEngine::processPreparedBlock (juce::AudioBuffer<float>& buffer, int nu
             break;
     }
 
-    // 14. Settings crossfade advance.
     advanceSettingsCrossfade (s, n, fading);
 
-    // 15. Published envelope level: the louder voice of the chain heard at the block's start.
+    // The editor's meter shows the louder voice of the chain heard at the block's start.
     float level = 0.0f;
     for (const auto& voice : chains[(size_t) chainAtStart].mainCore.voices)
         level = juce::jmax (level, fastSqrt (juce::jlimit (0.0f, 1.0f, voice.getEnvelopeLevel())));
     envelopeLevel.store (level, std::memory_order_relaxed);
 
-    // 16-18. Cabinet, output gain, bypass.
+    // The cabinet runs at the host rate after the filter, on whichever chain is heard.
     runCabinetStage (buffer, numChannels, n, s, chains[(size_t) chainAtStart].cabinet);
 
     // A switch that completed in this block hands the cabinet over as it is now; the state copied at

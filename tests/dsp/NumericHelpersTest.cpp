@@ -46,14 +46,18 @@ TEST (FastSqrt, CloseToSqrtAndZeroForNonPositive)
         EXPECT_NEAR (fastSqrt (x), std::sqrt (x), std::sqrt (x) * 1e-5f) << x;
 }
 
-TEST (PadeTanh, MatchesFormulaAndIsOdd)
+TEST (PadeTanh, FollowsTanhOddAndBoundedOverItsRange)
 {
-    for (float x : { -4.0f, -1.0f, -0.2f, 0.0f, 0.5f, 2.0f, 4.0f })
+    // Within [-4, 4], where the saturators hold its argument: close to tanh near zero, never more
+    // than 3 % off, odd, and never beyond 1.006 in size (it touches 1 at 3 and ends at 172 / 171).
+    for (float x = -4.0f; x <= 4.0f; x += 0.01f)
     {
-        EXPECT_EQ (padeTanh (x), x * (27.0f + x * x) / (27.0f + 9.0f * x * x));
-        EXPECT_EQ (padeTanh (-x), -padeTanh (x));
+        const float y = padeTanh (x);
+        EXPECT_EQ (padeTanh (-x), -y) << x;
+        EXPECT_NEAR (y, std::tanh (x), std::abs (x) < 0.5f ? 5e-3f : 0.03f) << x;
+        EXPECT_LE (std::abs (y), 172.0f / 171.0f) << x;
     }
-    EXPECT_NEAR (padeTanh (0.5f), std::tanh (0.5f), 5e-3f);
+    EXPECT_EQ (padeTanh (3.0f), 1.0f);
 }
 
 TEST (Xorshift32, KnownSequenceAndUniformRange)

@@ -62,9 +62,19 @@ TEST (OutputStage, TrimGlidesLinearlyOverThirtyMilliseconds)
         // 30 ms after the change the trim has arrived exactly.
         const size_t settled = (size_t) (changeBlock * block + 1440);
         EXPECT_EQ (out.left[settled], reference.left[settled] * c.gain);
-    }
 
-    EXPECT_NEAR (20.0 * std::log10 (4.0), 12.04, 0.005);
+        // What a meter shows once the trim has arrived: "output" 100 is +12.04 dB.
+        if (c.value == 100.0f)
+        {
+            double outPower = 0.0, referencePower = 0.0;
+            for (size_t k = settled; k < (size_t) input.length(); ++k)
+            {
+                outPower += (double) out.left[k] * out.left[k];
+                referencePower += (double) reference.left[k] * reference.left[k];
+            }
+            EXPECT_NEAR (10.0 * std::log10 (outPower / referencePower), 12.04, 0.005);
+        }
+    }
 }
 
 // Bypass on: 25 ms of equal-power crossfade from the effect to the input delayed by the reported
