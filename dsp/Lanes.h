@@ -157,6 +157,34 @@ template <typename T> T loadLanes (const float* aligned16) noexcept
 inline void storeLanes (float v, float* aligned16) noexcept { *aligned16 = v; }
 inline void storeLanes (SimdFloat v, float* aligned16) noexcept { v.store (aligned16); }
 
+/** How many consecutive values one T holds when it walks along a buffer. */
+template <typename T> constexpr int laneCount = std::is_same_v<T, float> ? 1 : 4;
+
+/** laneCount<T> consecutive values from (or to) memory of any alignment. */
+template <typename T> T loadUnalignedLanes (const float* p) noexcept
+{
+    if constexpr (std::is_same_v<T, float>)
+        return *p;
+    else
+        return SimdFloat::loadUnaligned (p);
+}
+
+inline void storeUnalignedLanes (float v, float* p) noexcept { *p = v; }
+inline void storeUnalignedLanes (SimdFloat v, float* p) noexcept { v.storeUnaligned (p); }
+
+/** a and b interleaved: p = a0 b0 a1 b1 ... */
+inline void storeInterleaved (float* p, float a, float b) noexcept
+{
+    p[0] = a;
+    p[1] = b;
+}
+
+inline void storeInterleaved (float* p, SimdFloat a, SimdFloat b) noexcept
+{
+    _mm_storeu_ps (p, _mm_unpacklo_ps (a.v, b.v));
+    _mm_storeu_ps (p + 4, _mm_unpackhi_ps (a.v, b.v));
+}
+
 // ---------------------------------------------------------------- state structs
 
 // A kernel's state is a struct template S<T> whose fields are all T. These move a pair of

@@ -1,11 +1,8 @@
 #include "engine/HalfBandOversampler.h"
 
-#include <algorithm>
+#include "dsp/Lanes.h"
 
-#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
- #include <emmintrin.h>
- #define VELMOR_HALF_BAND_SSE2 1
-#endif
+#include <algorithm>
 
 namespace velmor
 {
@@ -34,85 +31,30 @@ std::unique_ptr<juce::dsp::Oversampling<float>> makeFrameworkOversampler (int st
 
 namespace
 {
-    /** Four outputs side by side, one per lane; every lane does the scalar operation. */
-#if VELMOR_HALF_BAND_SSE2
-    struct Quad
-    {
-        __m128 v;
-
-        static Quad zero() noexcept { return { _mm_setzero_ps() }; }
-        static Quad fill (float x) noexcept { return { _mm_set1_ps (x) }; }
-        static Quad load (const float* p) noexcept { return { _mm_loadu_ps (p) }; }
-        void store (float* p) const noexcept { _mm_storeu_ps (p, v); }
-        friend Quad operator+ (Quad a, Quad b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
-        friend Quad operator* (Quad a, Quad b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
-
-        /** p[0..7] = a0 b0 a1 b1 a2 b2 a3 b3 */
-        static void storeInterleaved (float* p, Quad a, Quad b) noexcept
-        {
-            _mm_storeu_ps (p, _mm_unpacklo_ps (a.v, b.v));
-            _mm_storeu_ps (p + 4, _mm_unpackhi_ps (a.v, b.v));
-        }
-    };
-#else
-    struct Quad
-    {
-        float v[4];
-
-        static Quad zero() noexcept { return { { 0.0f, 0.0f, 0.0f, 0.0f } }; }
-        static Quad fill (float x) noexcept { return { { x, x, x, x } }; }
-        static Quad load (const float* p) noexcept { return { { p[0], p[1], p[2], p[3] } }; }
-        void store (float* p) const noexcept { std::copy (v, v + 4, p); }
-        friend Quad operator+ (Quad a, Quad b) noexcept
-        {
-            return { { a.v[0] + b.v[0], a.v[1] + b.v[1], a.v[2] + b.v[2], a.v[3] + b.v[3] } };
-        }
-        friend Quad operator* (Quad a, Quad b) noexcept
-        {
-            return { { a.v[0] * b.v[0], a.v[1] * b.v[1], a.v[2] * b.v[2], a.v[3] * b.v[3] } };
-        }
-
-        static void storeInterleaved (float* p, Quad a, Quad b) noexcept
-        {
-            for (int k = 0; k < 4; ++k)
-            {
-                p[2 * k] = a.v[k];
-                p[2 * k + 1] = b.v[k];
-            }
-        }
-    };
-#endif
-
-    /** Outputs in one pass: four lanes per Quad, G Quads to keep the adders busy. */
+    /** Outputs in one pass: four lanes per SimdFloat, several of them to keep the adders busy. */
     constexpr int groupQuads = 4;
     constexpr int groupSize = 4 * groupQuads;
 
-    /** acc[g] lane l = sum_t (h[4g + l + t] + h[4g + l + half - t]) * taps[t], summed from +0 in
-        the order t = 0, 1, ..., as the framework sums (starting from +0 keeps the sign of zero). */
-    inline void pairSums (const float* h, int half, const float* taps, int numTaps, Quad (&acc)[groupQuads]) noexcept
+    /** acc[g] lane l = sum_t (h[w g + l + t] + h[w g + l + half - t]) * taps[t] (w the lane
+        count), summed from +0 in the order t = 0, 1, ..., as the framework sums (starting from +0
+        keeps the sign of zero). */
+    template <typename T, int G>
+    inline void pairSums (const float* h, int half, const float* taps, int numTaps, T (&acc)[G]) noexcept
     {
+        constexpr int width = laneCount<T>;
+
         for (auto& a : acc)
-            a = Quad::zero();
+            a = T (0.0f);
 
         for (int t = 0; t < numTaps; ++t)
         {
-            const Quad c = Quad::fill (taps[t]);
+            const T c (taps[t]);
             const float* older = h + t;
             const float* newer = h + half - t;
 
-            for (int g = 0; g < groupQuads; ++g)
-                acc[g] = acc[g] + (Quad::load (older + 4 * g) + Quad::load (newer + 4 * g)) * c;
+            for (int g = 0; g < G; ++g)
+                acc[g] = acc[g] + (loadUnalignedLanes<T> (older + width * g) + loadUnalignedLanes<T> (newer + width * g)) * c;
         }
-    }
-
-    inline float pairSum (const float* h, int half, const float* taps, int numTaps) noexcept
-    {
-        float acc = 0.0f;
-
-        for (int t = 0; t < numTaps; ++t)
-            acc += (h[t] + h[half - t]) * taps[t];
-
-        return acc;
     }
 
     /** Keeps the last `keep` samples of a history that has grown by n: they move to the front. */
@@ -139,21 +81,26 @@ void HalfBandOversampler::Filter::design (float width, float stopDb)
         taps.push_back (c[k]);
 }
 
-template <typename Group, typename Single>
-void HalfBandOversampler::Filter::sumPairs (const float* history, int n, Group&& group, Single&& single) const noexcept
+template <typename Emit>
+void HalfBandOversampler::Filter::sumPairs (const float* history, int n, Emit&& emit) const noexcept
 {
     const int numTaps = (int) taps.size();
     int i = 0;
 
     for (; i + groupSize <= n; i += groupSize)
     {
-        Quad acc[groupQuads];
+        SimdFloat acc[groupQuads];
         pairSums (history + i, half, taps.data(), numTaps, acc);
-        group (i, acc);
+        for (int g = 0; g < groupQuads; ++g)
+            emit (i + 4 * g, acc[g]);
     }
 
     for (; i < n; ++i)
-        single (i, pairSum (history + i, half, taps.data(), numTaps));
+    {
+        float acc[1];
+        pairSums (history + i, half, taps.data(), numTaps, acc);
+        emit (i, acc[0]);
+    }
 }
 
 void HalfBandOversampler::prepare (int numStages, int numChannels, int maxBlockSize)
@@ -205,16 +152,10 @@ void HalfBandOversampler::Stage::upSample (int ch, const float* input, int n) no
     for (int i = 0; i < n; ++i)
         h[half + i] = 2 * input[i];
 
-    const Quad centre = Quad::fill (up.centre);
-    up.sumPairs (h, n,
-                 [&] (int i, const Quad (&acc)[groupQuads]) noexcept {
-                     for (int g = 0; g < groupQuads; ++g)
-                         Quad::storeInterleaved (out + 2 * (i + 4 * g), acc[g], Quad::load (odd + i + 4 * g) * centre);
-                 },
-                 [&] (int i, float sum) noexcept {
-                     out[2 * i] = sum;
-                     out[2 * i + 1] = odd[i] * up.centre;
-                 });
+    up.sumPairs (h, n, [&] (int i, auto sum) noexcept {
+        using T = decltype (sum);
+        storeInterleaved (out + 2 * i, sum, loadUnalignedLanes<T> (odd + i) * T (up.centre));
+    });
 
     keepTail (h, half, n);
 }
@@ -235,13 +176,10 @@ void HalfBandOversampler::Stage::downSample (int ch, float* output, int n) noexc
         odd[delay + i] = in[2 * i + 1];
     }
 
-    const Quad centre = Quad::fill (down.centre);
-    down.sumPairs (even, n,
-                   [&] (int i, const Quad (&acc)[groupQuads]) noexcept {
-                       for (int g = 0; g < groupQuads; ++g)
-                           (acc[g] + Quad::load (odd + i + 4 * g) * centre).store (output + i + 4 * g);
-                   },
-                   [&] (int i, float sum) noexcept { output[i] = sum + odd[i] * down.centre; });
+    down.sumPairs (even, n, [&] (int i, auto sum) noexcept {
+        using T = decltype (sum);
+        storeUnalignedLanes (sum + loadUnalignedLanes<T> (odd + i) * T (down.centre), output + i);
+    });
 
     keepTail (even, half, n);
     keepTail (odd, delay, n);

@@ -60,10 +60,10 @@ private:
 
         void design (float width, float stopDb);
 
-        /** The pair sums of n outputs over a history: sixteen at a time, handed to
-            group (first index, sums), then the rest one by one to single (index, sum). */
-        template <typename Group, typename Single>
-        void sumPairs (const float* history, int n, Group&& group, Single&& single) const noexcept;
+        /** The pair sums of n outputs over a history, handed to emit (first index, sums): four at
+            a time as SimdFloat lanes, the rest one by one as float, through the same kernel. */
+        template <typename Emit>
+        void sumPairs (const float* history, int n, Emit&& emit) const noexcept;
     };
 
     struct Stage
