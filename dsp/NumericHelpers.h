@@ -118,4 +118,13 @@ constexpr T clampValue (T v, T lo, T hi) noexcept
     return v < lo ? lo : (v > hi ? hi : v);
 }
 
+/** An angle in degrees as its place on the circle, within [0, 360). */
+inline float wrapDegrees (float degrees) noexcept
+{
+    float wrapped = std::fmod (degrees, 360.0f);
+    if (wrapped < 0.0f)
+        wrapped += 360.0f;
+    return wrapped;
+}
+
 } // namespace velmor

@@ -288,9 +288,7 @@ void AudioEngine::runCabinetStage (juce::AudioBuffer<float>& buffer, int numChan
         cabinetDryBuffer.copyFrom (ch, 0, buffer, ch, 0, samples);
 
     const int mode = juce::jlimit (0, 2, s.cabinet > 0 ? s.cabinet : 1);
-    float angle = std::fmod (s.cabinetMicAngle, 360.0f);
-    if (angle < 0.0f)
-        angle += 360.0f;
+    const float angle = wrapDegrees (s.cabinetMicAngle);
 
     cabinet.configure (mode, s.cabinet2mic, juce::jlimit (0.1f, 10.0f, s.cabinetRate),
                        juce::jlimit (0.0f, 180.0f, s.cabinetMicSpacing) / 360.0f, angle / 360.0f);
