@@ -352,7 +352,7 @@ namespace
 }
 
 //==============================================================================
-TEST (ReferenceModel, NumericHelpers)
+TEST (ReferenceModel, NumericHelpersGiveTheReferenceBits)
 {
     TestRandom r (7);
 
@@ -384,7 +384,7 @@ TEST (ReferenceModel, NumericHelpers)
     }
 }
 
-TEST (ReferenceModel, DcBlockers)
+TEST (ReferenceModel, DcBlockersGiveTheReferenceBitsAtEveryRate)
 {
     for (double rate : allRates)
     {
@@ -404,7 +404,7 @@ TEST (ReferenceModel, DcBlockers)
     }
 }
 
-TEST (ReferenceModel, ParamSmoothers)
+TEST (ReferenceModel, SmoothersGiveTheReferenceBitsAtEveryRate)
 {
     for (double rate : allRates)
     {
@@ -425,7 +425,7 @@ TEST (ReferenceModel, ParamSmoothers)
     }
 }
 
-TEST (ReferenceModel, SaturatorFirs)
+TEST (ReferenceModel, SaturatorFirGivesTheReferenceBits)
 {
     velmor::SaturatorFir e;
     ref::SaturatorFir m;
@@ -438,7 +438,7 @@ TEST (ReferenceModel, SaturatorFirs)
     }
 }
 
-TEST (ReferenceModel, OtaFilterBothModelsAllResponses)
+TEST (ReferenceModel, OtaFilterGivesTheReferenceBitsInBothModelsAndEveryResponse)
 {
     // Drives the filter directly with jumping cutoffs and resonances, including values outside
     // the ranges the voice produces, and loud input that defeats the Newton iteration.
@@ -505,7 +505,7 @@ TEST (ReferenceModel, OtaFilterBothModelsAllResponses)
     EXPECT_GT (boundHits, 0) << "the Smooth model's state bound was never reached";
 }
 
-TEST (ReferenceModel, LfoAllWaveformsWithGlideResetAndCorruption)
+TEST (ReferenceModel, LfoGivesTheReferenceBitsForEveryWaveformThroughGlidesResetsAndCorruption)
 {
     for (double rate : allRates)
         for (int waveform = -1; waveform <= 5; ++waveform)
@@ -554,7 +554,7 @@ TEST (ReferenceModel, LfoAllWaveformsWithGlideResetAndCorruption)
         }
 }
 
-TEST (ReferenceModel, TempoMapping)
+TEST (ReferenceModel, TempoSyncGivesTheReferenceRates)
 {
     const std::optional<double> tempos[] = { std::nullopt, 120.0, 2.0, 300.0, 97.3, 0.0, -60.0, 1.0e9,
                                               (double) qnan, (double) posInf, -(double) posInf, 1.0e-300 };
@@ -569,7 +569,7 @@ TEST (ReferenceModel, TempoMapping)
                                            + std::to_string (mode) + " bpm " + (bpm ? std::to_string (*bpm) : "none")));
 }
 
-TEST (ReferenceModel, NoiseSourcesIncludingTheBoundedFallback)
+TEST (ReferenceModel, NoiseSourceGivesTheReferenceBitsIncludingItsBoundedFallback)
 {
     // A seed whose first eight pairs all fall outside the unit circle takes the fallback sum.
     std::uint32_t fallbackSeed = 0;
@@ -604,7 +604,7 @@ TEST (ReferenceModel, NoiseSourcesIncludingTheBoundedFallback)
     }
 }
 
-TEST (ReferenceModel, SampleAndHold)
+TEST (ReferenceModel, SampleAndHoldGivesTheReferenceBits)
 {
     for (double rate : allRates)
     {
@@ -627,7 +627,7 @@ TEST (ReferenceModel, SampleAndHold)
     }
 }
 
-TEST (ReferenceModel, EnvelopeFollower)
+TEST (ReferenceModel, EnvelopeFollowerGivesTheReferenceBitsWithSettingsOutOfRange)
 {
     for (double rate : allRates)
     {
@@ -662,7 +662,7 @@ TEST (ReferenceModel, EnvelopeFollower)
 }
 
 //==============================================================================
-TEST (ReferenceModel, FilterCoreEveryModeWaveformResponseAndModel)
+TEST (ReferenceModel, FilterCoreGivesTheReferenceBitsInEveryModeWaveformResponseAndModel)
 {
     // The full table at the base rate and at eight times 44.1 kHz.
     for (double rate : { 44100.0, 352800.0 })
@@ -688,7 +688,7 @@ TEST (ReferenceModel, FilterCoreEveryModeWaveformResponseAndModel)
                     }
 }
 
-TEST (ReferenceModel, FilterCoreAtEverySampleRateWithSettingsChangesAndShadowCores)
+TEST (ReferenceModel, FilterCoreGivesTheReferenceBitsAtEveryRateThroughSettingsChangesAndShadowCores)
 {
     // Every block gets new continuous settings now and then, the discrete ones rotate, and a
     // shadow core continues from the main core's running state with the previous settings.
@@ -713,7 +713,7 @@ TEST (ReferenceModel, FilterCoreAtEverySampleRateWithSettingsChangesAndShadowCor
         }
 }
 
-TEST (ReferenceModel, FilterCoreWithExtremeAndOutOfRangeSettings)
+TEST (ReferenceModel, FilterCoreGivesTheReferenceBitsWithExtremeAndOutOfRangeSettings)
 {
     const CoreSettings base;
     std::vector<CoreSettings> extremes;
@@ -747,7 +747,7 @@ TEST (ReferenceModel, FilterCoreWithExtremeAndOutOfRangeSettings)
         }
 }
 
-TEST (ReferenceModel, FilterCoreWithNonFiniteAndHugeInput)
+TEST (ReferenceModel, FilterCoreGivesTheReferenceBitsWithNonFiniteAndHugeInput)
 {
     const float oddValues[] = { qnan, posInf, -posInf, 1.0e30f, -1.0e30f, 11.0f, -10.5f, 1.0e-40f, -0.0f, 3.0e38f };
 
@@ -782,7 +782,7 @@ TEST (ReferenceModel, FilterCoreWithNonFiniteAndHugeInput)
             }
 }
 
-TEST (ReferenceModel, FilterCoreAcrossResetAndPrepareAtAnotherRate)
+TEST (ReferenceModel, FilterCoreGivesTheReferenceBitsAcrossResetAndPrepareAtAnotherRate)
 {
     CorePair pair;
     pair.seed (5u, 6u);
