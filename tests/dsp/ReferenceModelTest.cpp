@@ -1,5 +1,5 @@
-// Sample-by-sample comparison of the engine's filter voice and modulation sources with an
-// independent, plain transcription of the same arithmetic (tests/unit/reference/). Every
+// Sample-by-sample comparison of the filter voice and modulation sources with an
+// independent, plain transcription of the same arithmetic (tests/dsp/reference/). Every
 // comparison is bit-exact: an outside model must be able to reproduce the engine exactly.
 
 #include "dsp/ChannelVoice.h"
