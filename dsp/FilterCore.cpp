@@ -234,6 +234,15 @@ void FilterCore::run (float* const* channels, int m, const MixGains& gains) noex
             values[j] = voices[(size_t) j].modulationValue (dry, oscillator.smoothedOutput, oscillator.trigger);
         }
 
+        // Lanes 2 and 3 repeat the channels, so every lane-wide decision is the channels' own.
+        if constexpr (stereo)
+        {
+            p.input[index][2] = p.input[index][0];
+            p.input[index][3] = p.input[index][1];
+            p.aligned[index][2] = p.aligned[index][0];
+            p.aligned[index][3] = p.aligned[index][1];
+        }
+
         const auto keep = [&p, index] (const auto& tuning) noexcept
         {
             storeLanes (tuning.k, p.k[index]);
@@ -287,8 +296,17 @@ void FilterCore::run (float* const* channels, int m, const MixGains& gains) noex
 
         // The Smooth model's input saturation never reads the filter: a whole chunk at a time.
         if constexpr (smooth)
+        {
             for (int j = 0; j < numVoices; ++j)
                 SmoothInputStage::run (voices[(size_t) j].filter, &now.input[0][j], &now.aligned[0][j], &saturated[0][j], 4, count);
+
+            if constexpr (stereo)
+                for (int k = 0; k < count; ++k)
+                {
+                    saturated[k][2] = saturated[k][0];
+                    saturated[k][3] = saturated[k][1];
+                }
+        }
 
         for (int k = 0; k < count; ++k)
         {

@@ -101,11 +101,12 @@ namespace ota
         const T g1Limit = t.g1 * T (outputLimit);
         const T g2Limit = t.g2 * T (outputLimit);
         T h = h0;
+        T a { 0.0f };
         auto converged = noLanes<T>();
 
         for (int i = 0; i < 4; ++i)
         {
-            const T a = curve (h);
+            a = curve (h);
             const T b = g1Limit * a + n.s1;
             const T c = curve (b);
             const T f = t.k * b + (h - x) + (g2Limit * c + n.s2);
@@ -118,10 +119,19 @@ namespace ota
             h = anyLane (converged) ? select (converged, h, next) : next;
         }
 
-        if (! allLanes (converged))
+        // Once every lane has settled, a is the curve at each lane's h (a settled lane's h has not
+        // moved since), so the first integrator's output needs no second evaluation.
+        T th;
+        if (allLanes (converged))
+        {
+            th = a * T (outputLimit);
+        }
+        else
+        {
             h = select (converged, h, h0);
+            th = curve (h) * T (outputLimit);
+        }
 
-        const T th = curve (h) * T (outputLimit);
         n.bp = t.g1 * th + n.s1;
         n.s1 = flushTiny (n.s1 + T (2.0f) * t.g1 * th);
         const T tb = curve (n.bp) * T (outputLimit);
