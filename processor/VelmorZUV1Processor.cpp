@@ -2,8 +2,8 @@
 
 #include "editor/VelmorZUV1Editor.h"
 
-#include "processor/ParameterIDs.h"
 #include "processor/ParameterLayout.h"
+#include "processor/Parameters.h"
 #include "processor/PluginState.h"
 
 namespace velmor
@@ -16,18 +16,18 @@ VelmorZUV1Processor::VelmorZUV1Processor()
       parameters (*this, nullptr, "Parameters", createParameterLayout()),
       presetManager (parameters)
 {
-    for (const auto* id : ids::listenerOrder)
+    for (const auto* id : params::listenerOrder)
         if (parameters.getParameter (id) != nullptr)
             parameters.addParameterListener (id, this);
 
-    for (const auto* id : ids::listenerOrder)
+    for (const auto* id : params::listenerOrder)
         if (auto* raw = parameters.getRawParameterValue (id))
             parameterChanged (id, raw->load());
 }
 
 VelmorZUV1Processor::~VelmorZUV1Processor()
 {
-    for (const auto* id : ids::listenerOrder)
+    for (const auto* id : params::listenerOrder)
         parameters.removeParameterListener (id, this);
 }
 
@@ -47,7 +47,7 @@ void VelmorZUV1Processor::prepareToPlay (double sampleRate, int maximumExpectedS
     maxBlockSize = maximumExpectedSamplesPerBlock;
 
     int quality = 2;
-    if (auto* raw = parameters.getRawParameterValue (ids::quality))
+    if (auto* raw = parameters.getRawParameterValue (params::idOf ("quality")))
         quality = juce::jlimit (0, 3, (int) raw->load());
 
     const int mainInputs = getBusCount (true) > 0 ? getChannelCountOfBus (true, 0) : 0;

@@ -2,7 +2,6 @@
 #include "ProcessorFixture.h"
 
 #include "engine/DcBlocker.h"
-#include "processor/ParameterIDs.h"
 
 #include <gtest/gtest.h>
 
