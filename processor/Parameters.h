@@ -1,6 +1,6 @@
 #pragma once
 
-// The twenty parameters, each described once: what the host sees, how the engine receives it, and
+// The parameters, each described once: what the host sees, how the engine receives it, and
 // how a preset stores it. Everything else (the host layout, the engine cache, the preset record, the
 // tools and fuzzers) is derived from this table. Adding a parameter is one row here plus the engine
 // field it feeds.
