@@ -127,7 +127,10 @@ TEST (ParameterLayout, EveryHostParameterReachesTheEngine)
     EXPECT_NE (after.cabinetMicSpacing, before.cabinetMicSpacing);
     EXPECT_NE (after.otaModel, before.otaModel);
     EXPECT_NE (after.outputGain, before.outputGain);
-    // A full turn is no turn: the angle's top end reaches the engine as zero.
-    EXPECT_EQ (state.getParameter ("cabinetMicAngle")->convertFrom0to1 (1.0f), 360.0f);
+    // A full turn is no turn: the angle's top end reaches the engine as zero, a quarter as 90 degrees.
+    auto* angle = state.getParameter ("cabinetMicAngle");
+    EXPECT_EQ (angle->convertFrom0to1 (1.0f), 360.0f);
     EXPECT_EQ (after.cabinetMicAngle, 0.0f);
+    angle->setValueNotifyingHost (0.25f);
+    EXPECT_FLOAT_EQ (processor.getParameterCache().snapshot().cabinetMicAngle, 90.0f);
 }
