@@ -4,7 +4,7 @@
 #include "editor/EditorRegistry.h"
 #include "processor/VelmorZUV1Processor.h"
 
-VelmorZUV1Editor::VelmorZUV1Editor (VelmorZUV1Processor& owner)
+VelmorZUV1Editor::VelmorZUV1Editor (velmor::VelmorZUV1Processor& owner)
     : juce::AudioProcessorEditor (owner),
       processor (owner),
       feed (owner, owner.getPresetManager(), *this, activeGestures,

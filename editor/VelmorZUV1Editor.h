@@ -7,7 +7,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+namespace velmor
+{
 class VelmorZUV1Processor;
+}
 
 /** The plug-in window: a fixed-size native shell around the web page that is the panel.
     The web view is made only once the editor is on screen; a 33 ms timer keeps the page in
@@ -20,7 +23,7 @@ public:
     static constexpr int width = 1100;
     static constexpr int height = 510;
 
-    explicit VelmorZUV1Editor (VelmorZUV1Processor& processor);
+    explicit VelmorZUV1Editor (velmor::VelmorZUV1Processor& processor);
     ~VelmorZUV1Editor() override;
 
     void visibilityChanged() override;
@@ -44,7 +47,7 @@ private:
     void createBrowserIfNeeded();
     void createBrowser();
 
-    VelmorZUV1Processor& processor;
+    velmor::VelmorZUV1Processor& processor;
     bool navigationStarted = false;
     bool browserCreationAttempted = false;
     std::set<juce::String> activeGestures;

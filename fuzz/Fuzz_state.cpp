@@ -4,6 +4,7 @@
 #include "processor/ParameterShell.h"
 
 #include "presets/PresetManager.h"
+#include "processor/Parameters.h"
 #include "processor/PluginState.h"
 
 #include <cmath>
@@ -35,12 +36,21 @@ namespace
         return folder;
     }
 
+    /** Every parameter of the table is there, normalised and inside its plain range. */
     void checkParameters (velmor::ParameterShell& shell)
     {
         for (auto* p : shell.getParameters())
         {
             const float v = p->getValue();
             require (std::isfinite (v) && v >= 0.0f && v <= 1.0f);
+        }
+
+        for (const auto& row : velmor::params::table)
+        {
+            auto* p = shell.parameters.getParameter (row.id);
+            require (p != nullptr);
+            const float plain = p->convertFrom0to1 (p->getValue());
+            require (plain >= velmor::params::plainMinimum (row) && plain <= velmor::params::plainMaximum (row));
         }
     }
 }

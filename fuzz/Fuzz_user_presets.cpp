@@ -3,6 +3,7 @@
 
 #include "presets/SafeXml.h"
 #include "presets/UserPresetStore.h"
+#include "processor/Parameters.h"
 
 #include <cmath>
 #include <cstdint>
@@ -16,18 +17,30 @@ namespace
             std::abort();
     }
 
-    bool inside (float v, float lo, float hi) { return std::isfinite (v) && v >= lo && v <= hi; }
-
+    /** Every value is one a preset may hold, as the parameter table says. */
     void checkClamped (const velmor::PresetRecord& r)
     {
-        require (r.mode >= 0 && r.mode <= 2);
-        require (inside (r.speed, 0.05f, 15.0f) && inside (r.range, 80.0f, 3000.0f) && inside (r.resonance, 0.5f, 10.0f));
-        require (inside (r.mix, 0.0f, 100.0f) && inside (r.depth, 0.5f, 4.0f) && inside (r.sensitivity, 1.0f, 12.0f));
-        require (inside (r.attack, 0.5f, 50.0f) && inside (r.output, 0.0f, 100.0f) && inside (r.cabinetRate, 0.1f, 10.0f));
-        require (inside (r.cabinetMicSpacing, 0.0f, 180.0f) && inside (r.cabinetMicAngle, 0.0f, 359.99999f));
-        require (r.tempoSync >= 0 && r.tempoSync <= 7 && r.filterType >= 0 && r.filterType <= 4);
-        require (r.quality >= 0 && r.quality <= 5 && r.lfoWaveform >= 0 && r.lfoWaveform <= 4);
-        require (r.cabinet >= 0 && r.cabinet <= 2 && r.otaModel >= 0 && r.otaModel <= 1);
+        using velmor::params::Kind;
+        for (const auto& row : velmor::params::table)
+        {
+            const float v = r.getParameterValue (row.id);
+            require (std::isfinite (v));
+            switch (row.kind)
+            {
+                case Kind::real:
+                    require (v >= row.minimum && v <= row.maximum);
+                    // An angle wraps below a full turn.
+                    if (row.toEngine == velmor::params::ToEngine::wrappedDegrees)
+                        require (v < row.maximum);
+                    break;
+                case Kind::choice:
+                    require (v == std::floor (v) && v >= 0.0f && v <= (float) velmor::params::presetLastIndexOf (row));
+                    break;
+                case Kind::toggle:
+                    require (v == 0.0f || v == 1.0f);
+                    break;
+            }
+        }
         require (! r.isFactory);
     }
 }

@@ -1,5 +1,7 @@
 #include "presets/FactoryBank.h"
 
+#include <utility>
+
 namespace velmor
 {
 
@@ -14,28 +16,22 @@ namespace
         r.name = name;
         r.category = category;
         r.description = description;
-        r.mode = mode;
-        r.speed = speed;
-        r.range = range;
-        r.resonance = resonance;
-        r.mix = mix;
-        r.tempoSync = tempoSync;
-        r.filterType = filterType;
-        r.bypass = false;
-        r.depth = depth;
-        r.sensitivity = sensitivity;
-        r.attack = attack;
-        r.output = output;
-        r.quality = 2;
-        r.lfoWaveform = lfoWaveform;
-        r.cabinet = cabinet;
-        r.cabinet2mic = cabinet2mic;
-        r.cabinetRate = cabinetRate;
-        r.otaModel = otaModel;
         r.isFactory = true;
         r.author = "Velmor";
-        r.cabinetMicSpacing = 180.0f;
-        r.cabinetMicAngle = 0.0f;
+
+        // The bank leaves bypass, quality and the microphones at their preset defaults.
+        const std::pair<const char*, float> columns[] = {
+            { "mode", (float) mode }, { "speed", speed }, { "range", range }, { "resonance", resonance }, { "mix", mix },
+            { "tempoSync", (float) tempoSync }, { "filterType", (float) filterType }, { "depth", depth },
+            { "sensitivity", sensitivity }, { "attack", attack }, { "output", output },
+            { "lfoWaveform", (float) lfoWaveform }, { "cabinet", (float) cabinet },
+            { "cabinet2mic", cabinet2mic ? 1.0f : 0.0f }, { "cabinetRate", cabinetRate }, { "otaModel", (float) otaModel },
+        };
+        for (const auto& [id, value] : columns)
+        {
+            [[maybe_unused]] const bool known = r.setParameterValue (id, value);
+            jassert (known);
+        }
         return r;
     }
 }

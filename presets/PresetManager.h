@@ -33,7 +33,7 @@ public:
     std::vector<PresetRecord> getFactoryPresets() const;
     juce::StringArray getUserPresetNames() const;
 
-    /** Fills the twenty parameter fields from the parameters' current values. */
+    /** Fills every parameter value of the record from the parameters' current values. */
     void captureCurrentValues (PresetRecord& record) const;
 
     void buildFactoryBank();
@@ -46,7 +46,7 @@ public:
     bool resetUserPresets();
     bool renameUserPreset (const juce::String& oldName, const juce::String& newName);
 
-    /** Sets all twenty parameters from the record, notifying the host; the current index is left alone. */
+    /** Sets every parameter from the record, notifying the host; the current index is left alone. */
     void applyPreset (const PresetRecord& record);
 
     bool loadFactoryPreset (const juce::String& name);

@@ -9,59 +9,25 @@ namespace velmor
 
 namespace
 {
-    enum class Kind { integer, real, flag };
+    using params::Kind;
 
-    struct Field
+    int rowOf (const juce::String& id)
     {
-        const char* id;
-        Kind kind;
-        int PresetRecord::* asInt;
-        float PresetRecord::* asFloat;
-        bool PresetRecord::* asBool;
-    };
-
-    constexpr Field intField (const char* id, int PresetRecord::* m) { return { id, Kind::integer, m, nullptr, nullptr }; }
-    constexpr Field floatField (const char* id, float PresetRecord::* m) { return { id, Kind::real, nullptr, m, nullptr }; }
-    constexpr Field boolField (const char* id, bool PresetRecord::* m) { return { id, Kind::flag, nullptr, nullptr, m }; }
-
-    // Hash and apply order.
-    const std::array<Field, 20> fields { {
-        intField ("mode", &PresetRecord::mode),
-        floatField ("speed", &PresetRecord::speed),
-        floatField ("range", &PresetRecord::range),
-        floatField ("resonance", &PresetRecord::resonance),
-        floatField ("mix", &PresetRecord::mix),
-        intField ("tempoSync", &PresetRecord::tempoSync),
-        intField ("filterType", &PresetRecord::filterType),
-        boolField ("bypass", &PresetRecord::bypass),
-        floatField ("depth", &PresetRecord::depth),
-        floatField ("sensitivity", &PresetRecord::sensitivity),
-        floatField ("attack", &PresetRecord::attack),
-        floatField ("output", &PresetRecord::output),
-        intField ("quality", &PresetRecord::quality),
-        intField ("lfoWaveform", &PresetRecord::lfoWaveform),
-        intField ("cabinet", &PresetRecord::cabinet),
-        boolField ("cabinet2mic", &PresetRecord::cabinet2mic),
-        floatField ("cabinetRate", &PresetRecord::cabinetRate),
-        floatField ("cabinetMicSpacing", &PresetRecord::cabinetMicSpacing),
-        floatField ("cabinetMicAngle", &PresetRecord::cabinetMicAngle),
-        intField ("otaModel", &PresetRecord::otaModel),
-    } };
-
-    // Property order of the "Preset" element (the file's attribute order).
-    const char* const treeOrder[] = {
-        "mode", "speed", "range", "resonance", "mix", "tempoSync", "filterType", "bypass", "depth", "sensitivity",
-        "attack", "output", "quality", "lfoWaveform", "cabinet", "cabinet2mic", "cabinetRate", "cabinetMicSpacing",
-        "cabinetMicAngle", "otaModel"
-    };
-
-    const Field* findField (const juce::String& id)
-    {
-        for (const auto& f : fields)
-            if (id == f.id)
-                return &f;
-        return nullptr;
+        for (size_t i = 0; i < params::table.size(); ++i)
+            if (id == params::table[i].id)
+                return (int) i;
+        return -1;
     }
+
+    /** Rows in the preset's own order: hashing, applying, and the file's attribute order. */
+    constexpr std::array<const params::Row*, params::table.size()> presetRows = [] {
+        std::array<const params::Row*, params::table.size()> rows {};
+        for (const auto& row : params::table)
+            rows[(size_t) row.presetSlot] = &row;
+        return rows;
+    }();
+
+    size_t rowIndexOf (const params::Row& row) { return (size_t) (&row - params::table.data()); }
 
     /** Text from a file is parsed; anything that is not a number gives nothing (infinities clamp later). */
     bool readNumber (const juce::var& v, double& result)
@@ -127,7 +93,7 @@ namespace
         return juce::jlimit (lo, hi, v);
     }
 
-    float wrapDegrees (float v)
+    float wrapAngle (float v)
     {
         if (! std::isfinite (v))
             return 0.0f;
@@ -150,42 +116,35 @@ namespace
     }
 }
 
-const std::array<const char*, 20>& PresetRecord::parameterOrder()
+PresetRecord::PresetRecord()
 {
-    static const std::array<const char*, 20> order = [] {
-        std::array<const char*, 20> ids {};
-        for (size_t i = 0; i < fields.size(); ++i)
-            ids[i] = fields[i].id;
-        return ids;
-    }();
-    return order;
+    for (size_t i = 0; i < params::table.size(); ++i)
+        values[i] = (double) params::presetDefaultOf (params::table[i]);
+}
+
+const std::array<const char*, params::table.size()>& PresetRecord::parameterOrder()
+{
+    return params::presetOrder;
 }
 
 float PresetRecord::getParameterValue (const juce::String& parameterId) const
 {
-    if (const auto* f = findField (parameterId))
-    {
-        switch (f->kind)
-        {
-            case Kind::integer: return (float) (this->*(f->asInt));
-            case Kind::real: return this->*(f->asFloat);
-            case Kind::flag: return (this->*(f->asBool)) ? 1.0f : 0.0f;
-        }
-    }
-    return 0.0f;
+    const int row = rowOf (parameterId);
+    return row >= 0 ? (float) values[(size_t) row] : 0.0f;
 }
 
 bool PresetRecord::setParameterValue (const juce::String& parameterId, float value)
 {
-    const auto* f = findField (parameterId);
-    if (f == nullptr)
+    const int row = rowOf (parameterId);
+    if (row < 0)
         return false;
 
-    switch (f->kind)
+    auto& stored = values[(size_t) row];
+    switch (params::table[(size_t) row].kind)
     {
-        case Kind::integer: this->*(f->asInt) = std::isnan (value) ? 0 : toIntSaturated ((double) value); break;
-        case Kind::real: this->*(f->asFloat) = value; break;
-        case Kind::flag: this->*(f->asBool) = value > 0.5f; break;
+        case Kind::choice: stored = std::isnan (value) ? 0 : toIntSaturated ((double) value); break;
+        case Kind::real: stored = (double) value; break;
+        case Kind::toggle: stored = value > 0.5f ? 1.0 : 0.0; break;
     }
     return true;
 }
@@ -197,14 +156,14 @@ juce::ValueTree PresetRecord::toValueTree() const
     tree.setProperty ("category", category, nullptr);
     tree.setProperty ("description", description, nullptr);
 
-    for (const auto* id : treeOrder)
+    for (const auto* row : presetRows)
     {
-        const auto& f = *findField (id);
-        switch (f.kind)
+        const double v = values[rowIndexOf (*row)];
+        switch (row->kind)
         {
-            case Kind::integer: tree.setProperty (f.id, this->*(f.asInt), nullptr); break;
-            case Kind::real: tree.setProperty (f.id, (double) (this->*(f.asFloat)), nullptr); break;
-            case Kind::flag: tree.setProperty (f.id, this->*(f.asBool), nullptr); break;
+            case Kind::choice: tree.setProperty (row->id, (int) v, nullptr); break;
+            case Kind::real: tree.setProperty (row->id, v, nullptr); break;
+            case Kind::toggle: tree.setProperty (row->id, v != 0.0, nullptr); break;
         }
     }
 
@@ -222,26 +181,27 @@ PresetRecord PresetRecord::fromValueTree (const juce::ValueTree& tree)
     r.author = tree.getProperty ("author").toString();
     r.isFactory = tree.hasProperty ("isFactory") && readFlag (tree.getProperty ("isFactory"), false);
 
-    for (const auto& f : fields)
+    for (const auto* row : presetRows)
     {
-        if (! tree.hasProperty (f.id))
+        if (! tree.hasProperty (row->id))
             continue;
 
-        const auto& v = tree.getProperty (f.id);
+        const auto& v = tree.getProperty (row->id);
+        auto& stored = r.values[rowIndexOf (*row)];
         double d = 0.0;
 
-        switch (f.kind)
+        switch (row->kind)
         {
-            case Kind::integer:
+            case Kind::choice:
                 if (readNumber (v, d))
-                    r.*(f.asInt) = toIntSaturated (d);
+                    stored = toIntSaturated (d);
                 break;
             case Kind::real:
                 if (readNumber (v, d))
-                    r.*(f.asFloat) = toFloatSaturated (d);
+                    stored = (double) toFloatSaturated (d);
                 break;
-            case Kind::flag:
-                r.*(f.asBool) = readFlag (v, r.*(f.asBool));
+            case Kind::toggle:
+                stored = readFlag (v, stored != 0.0) ? 1.0 : 0.0;
                 break;
         }
     }
@@ -252,41 +212,40 @@ PresetRecord PresetRecord::fromValueTree (const juce::ValueTree& tree)
 
 void PresetRecord::sanitise()
 {
-    // Non-finite values (only possible from outside) fall back to the record defaults.
-    const PresetRecord defaults;
-    mode = juce::jlimit (0, 2, mode);
-    speed = clampFloat (speed, 0.05f, 15.0f, defaults.speed);
-    range = clampFloat (range, 80.0f, 3000.0f, defaults.range);
-    resonance = clampFloat (resonance, 0.5f, 10.0f, defaults.resonance);
-    mix = clampFloat (mix, 0.0f, 100.0f, defaults.mix);
-    tempoSync = juce::jlimit (0, 7, tempoSync);
-    filterType = juce::jlimit (0, 4, filterType);
-    depth = clampFloat (depth, 0.5f, 4.0f, defaults.depth);
-    sensitivity = clampFloat (sensitivity, 1.0f, 12.0f, defaults.sensitivity);
-    attack = clampFloat (attack, 0.5f, 50.0f, defaults.attack);
-    output = clampFloat (output, 0.0f, 100.0f, defaults.output);
-    quality = juce::jlimit (0, 5, quality);
-    lfoWaveform = juce::jlimit (0, 4, lfoWaveform);
-    cabinet = juce::jlimit (0, 2, cabinet);
-    cabinetRate = clampFloat (cabinetRate, 0.1f, 10.0f, defaults.cabinetRate);
-    cabinetMicSpacing = clampFloat (cabinetMicSpacing, 0.0f, 180.0f, defaults.cabinetMicSpacing);
-    cabinetMicAngle = wrapDegrees (cabinetMicAngle);
-    otaModel = juce::jlimit (0, 1, otaModel);
+    for (size_t i = 0; i < params::table.size(); ++i)
+    {
+        const auto& row = params::table[i];
+        auto& stored = values[i];
+        switch (row.kind)
+        {
+            case Kind::choice:
+                stored = juce::jlimit (0, params::presetLastIndexOf (row), (int) stored);
+                break;
+            case Kind::real:
+                // Non-finite values (only possible from outside) fall back to the preset default.
+                stored = row.toEngine == params::ToEngine::wrappedDegrees
+                             ? wrapAngle ((float) stored)
+                             : clampFloat ((float) stored, row.minimum, row.maximum, params::presetDefaultOf (row));
+                break;
+            case Kind::toggle:
+                break;
+        }
+    }
 }
 
 juce::String PresetRecord::signatureText() const
 {
     juce::String text;
-    for (size_t i = 0; i < fields.size(); ++i)
+    for (const auto* row : presetRows)
     {
-        const auto& f = fields[i];
-        switch (f.kind)
+        const double v = values[rowIndexOf (*row)];
+        switch (row->kind)
         {
-            case Kind::integer: text << juce::String (this->*(f.asInt)); break;
-            case Kind::real: text << juce::String ((double) (this->*(f.asFloat))); break;
-            case Kind::flag: text << ((this->*(f.asBool)) ? "1" : "0"); break;
+            case Kind::choice: text << juce::String ((int) v); break;
+            case Kind::real: text << juce::String (v); break;
+            case Kind::toggle: text << (v != 0.0 ? "1" : "0"); break;
         }
-        if (i + 1 < fields.size())
+        if (row != presetRows.back())
             text << ".";
     }
     return text;

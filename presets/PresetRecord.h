@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/Parameters.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <array>
@@ -7,37 +9,20 @@
 namespace velmor
 {
 
-/** One preset as a plain value: descriptive fields and the twenty parameter values. */
+/** One preset as a plain value: descriptive fields and a value for every parameter of the table. */
 struct PresetRecord
 {
     juce::String name;
     juce::String category;
     juce::String description;
-    int mode = 0;
-    float speed = 1.0f;
-    float range = 500.0f;
-    float resonance = 0.707f;
-    float mix = 100.0f;
-    int tempoSync = 0;
-    int filterType = 0;
-    bool bypass = false;
-    float depth = 2.0f;
-    float sensitivity = 6.0f;
-    float attack = 1.5f;
-    float output = 50.0f;
-    int quality = 2;
-    int lfoWaveform = 0;
-    int cabinet = 0;
-    bool cabinet2mic = false;
-    float cabinetRate = 6.8f;
-    int otaModel = 0;
     bool isFactory = true;
     juce::String author;
-    float cabinetMicSpacing = 180.0f;
-    float cabinetMicAngle = 0.0f;
 
-    /** The twenty parameter IDs in the order presets are hashed and applied in. */
-    static const std::array<const char*, 20>& parameterOrder();
+    /** Every parameter at its preset default. */
+    PresetRecord();
+
+    /** The parameter IDs in the order presets are hashed and applied in. */
+    static const std::array<const char*, params::table.size()>& parameterOrder();
 
     /** A parameter field as a float (ints converted, bools as 0 or 1); 0 for an unknown ID. */
     float getParameterValue (const juce::String& parameterId) const;
@@ -59,6 +44,10 @@ struct PresetRecord
 
     /** The exact text the signature hashes. */
     juce::String signatureText() const;
+
+private:
+    // By table row. Doubles hold every stored int and float exactly; bools are 0 or 1.
+    std::array<double, params::table.size()> values {};
 };
 
 } // namespace velmor

@@ -5,7 +5,7 @@
 namespace velmor
 {
 
-/** The twenty host parameters, in host order. */
+/** The host parameters, in host order, as the parameter table describes them. */
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
 } // namespace velmor

@@ -2,29 +2,32 @@
 
 #include "editor/VelmorZUV1Editor.h"
 
-#include "processor/ParameterIDs.h"
 #include "processor/ParameterLayout.h"
+#include "processor/Parameters.h"
 #include "processor/PluginState.h"
+
+namespace velmor
+{
 
 VelmorZUV1Processor::VelmorZUV1Processor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, "Parameters", velmor::createParameterLayout()),
+      parameters (*this, nullptr, "Parameters", createParameterLayout()),
       presetManager (parameters)
 {
-    for (const auto* id : velmor::ids::listenerOrder)
+    for (const auto* id : params::listenerOrder)
         if (parameters.getParameter (id) != nullptr)
             parameters.addParameterListener (id, this);
 
-    for (const auto* id : velmor::ids::listenerOrder)
+    for (const auto* id : params::listenerOrder)
         if (auto* raw = parameters.getRawParameterValue (id))
             parameterChanged (id, raw->load());
 }
 
 VelmorZUV1Processor::~VelmorZUV1Processor()
 {
-    for (const auto* id : velmor::ids::listenerOrder)
+    for (const auto* id : params::listenerOrder)
         parameters.removeParameterListener (id, this);
 }
 
@@ -44,7 +47,7 @@ void VelmorZUV1Processor::prepareToPlay (double sampleRate, int maximumExpectedS
     maxBlockSize = maximumExpectedSamplesPerBlock;
 
     int quality = 2;
-    if (auto* raw = parameters.getRawParameterValue (velmor::ids::quality))
+    if (auto* raw = parameters.getRawParameterValue (params::idOf ("quality")))
         quality = juce::jlimit (0, 3, (int) raw->load());
 
     const int mainInputs = getBusCount (true) > 0 ? getChannelCountOfBus (true, 0) : 0;
@@ -97,12 +100,12 @@ juce::AudioProcessorEditor* VelmorZUV1Processor::createEditor()
 
 void VelmorZUV1Processor::getStateInformation (juce::MemoryBlock& destData)
 {
-    velmor::writePluginState (parameters, presetManager, destData);
+    writePluginState (parameters, presetManager, destData);
 }
 
 void VelmorZUV1Processor::setStateInformation (const void* data, int sizeInBytes)
 {
-    velmor::restorePluginState (parameters, presetManager, data, sizeInBytes);
+    restorePluginState (parameters, presetManager, data, sizeInBytes);
 }
 
 bool VelmorZUV1Processor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -119,7 +122,9 @@ bool VelmorZUV1Processor::isBusesLayoutSupported (const BusesLayout& layouts) co
     return in == juce::AudioChannelSet::mono() || in == juce::AudioChannelSet::stereo();
 }
 
+} // namespace velmor
+
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new VelmorZUV1Processor();
+    return new velmor::VelmorZUV1Processor();
 }

@@ -6,6 +6,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+namespace velmor
+{
+
 /** The object the host talks to: parameters, buses, state, and the audio engine. */
 class VelmorZUV1Processor : public juce::AudioProcessor,
                             private juce::AudioProcessorValueTreeState::Listener
@@ -39,9 +42,9 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     juce::AudioProcessorValueTreeState& getValueTreeState() noexcept { return parameters; }
-    velmor::PresetManager& getPresetManager() noexcept { return presetManager; }
-    const velmor::ParameterCache& getParameterCache() const noexcept { return cache; }
-    const velmor::AudioEngine& getEngine() const noexcept { return engine; }
+    PresetManager& getPresetManager() noexcept { return presetManager; }
+    const ParameterCache& getParameterCache() const noexcept { return cache; }
+    const AudioEngine& getEngine() const noexcept { return engine; }
 
     float getEffectiveLfoHz() const noexcept { return engine.getEffectiveLfoHz(); }
     float getEnvelopeLevel() const noexcept { return engine.getEnvelopeLevel(); }
@@ -51,11 +54,13 @@ private:
     void runEngine (juce::AudioBuffer<float>& buffer, bool hostBypass);
 
     juce::AudioProcessorValueTreeState parameters;
-    velmor::ParameterCache cache;
+    ParameterCache cache;
     double currentSampleRate = 44100.0;
     int maxBlockSize = 512;
-    velmor::AudioEngine engine;
-    velmor::PresetManager presetManager;
+    AudioEngine engine;
+    PresetManager presetManager;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmorZUV1Processor)
 };
+
+} // namespace velmor

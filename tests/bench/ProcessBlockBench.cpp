@@ -50,7 +50,7 @@ namespace
     struct Instance
     {
         static constexpr int loopBlocks = 64;
-        std::unique_ptr<VelmorZUV1Processor> processor = std::make_unique<VelmorZUV1Processor>();
+        std::unique_ptr<velmor::VelmorZUV1Processor> processor = std::make_unique<velmor::VelmorZUV1Processor>();
         juce::AudioBuffer<float> source { 2, loopBlocks * blockSize };
         juce::AudioBuffer<float> buffer { 2, blockSize };
         juce::MidiBuffer midi;

@@ -2,6 +2,8 @@
 
 #include "HostFixture.h"
 
+#include "processor/Parameters.h"
+
 #include <cmath>
 
 using namespace velmor;
@@ -16,31 +18,37 @@ namespace
         const char* id;
         const char* name;
         double defaultValue;
-        int choices; // 0 for continuous
+        int choices;             // 0 for continuous
+        double low, half, high;  // plain values at 0, 0.5 and 1 normalised (continuous only): range and skew
     };
 
     const Expected expectedParameters[] = {
         { "bypass", "Bypass", 0, 2 },
         { "mode", "Mode", 0, 3 },
-        { "speed", "Speed", 1.0, 0 },
-        { "range", "Range", 500, 0 },
-        { "resonance", "Resonance", 0.707, 0 },
-        { "sensitivity", "Envelope Sensitivity", 6.0, 0 },
-        { "attack", "Envelope Attack", 1.5, 0 },
-        { "depth", "Depth", 2.0, 0 },
-        { "mix", "Mix", 50, 0 },
+        { "speed", "Speed", 1.0, 0, 0.05, 1.5332, 15 },
+        { "range", "Range", 500, 0, 80, 369.70, 3000 },
+        { "resonance", "Resonance", 0.707, 0, 0.5, 2.875, 10 },
+        { "sensitivity", "Envelope Sensitivity", 6.0, 0, 1, 3.75, 12 },
+        { "attack", "Envelope Attack", 1.5, 0, 0.5, 9.2504, 50 },
+        { "depth", "Depth", 2.0, 0, 0.5, 1.375, 4 },
+        { "mix", "Mix", 50, 0, 0, 50, 100 },
         { "tempoSync", "Tempo Sync", 0, 8 },
         { "filterType", "Filter Type", 0, 5 },
         { "lfoWaveform", "LFO Waveform", 0, 5 },
         { "quality", "Quality", 2, 4 },
         { "cabinet", "Cabinet", 0, 3 },
         { "cabinet2mic", "Cabinet 2-Mic Stereo", 0, 2 },
-        { "cabinetRate", "Cabinet Rotor Rate", 6.8, 0 },
-        { "cabinetMicSpacing", "Cabinet Mic Spacing", 180, 0 },
-        { "cabinetMicAngle", "Cabinet Mic Angle", 0, 0 },
+        { "cabinetRate", "Cabinet Rotor Rate", 6.8, 0, 0.1, 1.8501, 10 },
+        { "cabinetMicSpacing", "Cabinet Mic Spacing", 180, 0, 0, 90, 180 },
+        { "cabinetMicAngle", "Cabinet Mic Angle", 0, 0, 0, 180, 360 },
         { "otaModel", "OTA Model", 0, 2 },
-        { "output", "Output", 50, 0 },
+        { "output", "Output", 50, 0, 0, 50, 100 },
     };
+
+    double plainAt (juce::AudioProcessorParameter& p, float normalised)
+    {
+        return p.getText (normalised, 64).getDoubleValue();
+    }
 }
 
 TEST (HostedPlugin, IdentityAndPrograms)
@@ -84,6 +92,12 @@ TEST (HostedPlugin, TwentyParametersInHostOrderWithNamesAndDefaults)
         {
             EXPECT_EQ (p->getNumSteps(), e.choices) << e.id;
         }
+        else
+        {
+            EXPECT_NEAR (plainAt (*p, 0.0f), e.low, 1e-4) << e.id;
+            EXPECT_NEAR (plainAt (*p, 0.5f), e.half, 1e-3 * e.half) << e.id;
+            EXPECT_NEAR (plainAt (*p, 1.0f), e.high, 1e-4) << e.id;
+        }
     }
 
     for (int i = 20; i < params.size(); ++i)
@@ -92,6 +106,43 @@ TEST (HostedPlugin, TwentyParametersInHostOrderWithNamesAndDefaults)
 
     EXPECT_EQ (params[12]->getCurrentValueAsText(), "Standard");
     EXPECT_EQ (params[13]->getText (1.0f, 64), "Rotating (Full)");
+}
+
+// The parameter table is what a host reads back from the built plug-in, row for row.
+TEST (HostedPlugin, HostReadsBackTheParameterTable)
+{
+    auto plugin = loadBuiltPlugin();
+    ASSERT_NE (plugin, nullptr);
+    const auto& hosted = plugin->getParameters();
+    ASSERT_GE (hosted.size(), params::count);
+
+    for (int i = 0; i < params::count; ++i)
+    {
+        const auto& row = params::table[(size_t) i];
+        SCOPED_TRACE (row.id);
+        auto& p = *hosted[i];
+        EXPECT_EQ (host::hostParameterId (p), host::vst3IdFor (row.id));
+        EXPECT_EQ (p.getName (64), row.name);
+        EXPECT_NEAR (plainValue (*plugin, row.id), row.defaultValue, 1e-4);
+
+        switch (row.kind)
+        {
+            case params::Kind::real:
+                EXPECT_FALSE (p.isDiscrete());
+                EXPECT_NEAR (plainAt (p, 0.0f), row.minimum, 1e-4);
+                EXPECT_NEAR (plainAt (p, 1.0f), row.maximum, 1e-4);
+                break;
+            case params::Kind::choice:
+                ASSERT_EQ (p.getNumSteps(), params::numChoices (row));
+                for (int k = 0; k < params::numChoices (row); ++k)
+                    EXPECT_EQ (p.getText ((float) k / (float) (params::numChoices (row) - 1), 64), row.choices[(size_t) k]);
+                break;
+            case params::Kind::toggle:
+                EXPECT_TRUE (p.isDiscrete() || p.isBoolean());
+                EXPECT_EQ (p.getNumSteps(), 2);
+                break;
+        }
+    }
 }
 
 TEST (HostedPlugin, SteppedParametersSnapToTenths)

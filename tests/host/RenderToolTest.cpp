@@ -143,3 +143,45 @@ TEST (RenderTool, UnknownParameterFailsWithoutWritingAFile)
     EXPECT_TRUE (r.output.contains ("resonanse")) << r.output;
     EXPECT_FALSE (out.exists());
 }
+
+// Values beyond a parameter's range are clamped to it with a warning, and the render goes ahead:
+// a real parameter to its own range, a choice to its last index.
+TEST (RenderTool, OutOfRangeValuesAreClampedWithAWarning)
+{
+    Scratch scratch;
+    const auto in = scratch.folder.getChildFile ("in.wav");
+    const auto out = scratch.folder.getChildFile ("out.wav");
+    writeWav (in, stereoSine (4800, 440.0, 0.1f));
+
+    const auto r = render (in, out, { "speed=99", "mode=7", "cabinetMicSpacing=-5" });
+    EXPECT_EQ (r.exitCode, 0) << r.output;
+    EXPECT_TRUE (r.output.contains ("speed = 99 is out of range [0.05, 15], using 15")) << r.output;
+    EXPECT_TRUE (r.output.contains ("mode = 7 is out of range [0, 2], using 2")) << r.output;
+    EXPECT_TRUE (r.output.contains ("cabinetMicSpacing = -5 is out of range [0, 180], using 0")) << r.output;
+    EXPECT_TRUE (out.existsAsFile());
+}
+
+// The listing names every parameter with its host name, and its choices or its range.
+TEST (RenderTool, ListingShowsEveryParameterWithItsChoicesOrRange)
+{
+    juce::ChildProcess process;
+    ASSERT_TRUE (process.start (juce::StringArray { VELMOR_RENDER_TOOL, "--list" }));
+    const auto text = process.readAllProcessOutput();
+    process.waitForProcessToFinish (60000);
+    EXPECT_EQ (process.getExitCode(), 0u) << text;
+
+    auto lines = juce::StringArray::fromLines (text.trim());
+    lines.removeEmptyStrings();
+    ASSERT_EQ (lines.size(), 20) << text;
+    EXPECT_TRUE (lines[0].startsWith ("bypass")) << lines[0];
+    EXPECT_TRUE (lines[0].contains ("0 Off, 1 On")) << lines[0];
+    EXPECT_TRUE (lines[2].startsWith ("speed")) << lines[2];
+    EXPECT_TRUE (lines[2].contains ("Speed")) << lines[2];
+    EXPECT_TRUE (lines[2].contains ("0.05 .. 15")) << lines[2];
+    EXPECT_TRUE (lines[9].startsWith ("tempoSync")) << lines[9];
+    EXPECT_TRUE (lines[9].contains ("Tempo Sync")) << lines[9];
+    EXPECT_TRUE (lines[9].contains ("0 Off, 1 4 Bars, 2 2 Bars, 3 1 Bar, 4 1/2, 5 1/4, 6 1/8, 7 1/16")) << lines[9];
+    EXPECT_TRUE (lines[12].contains ("now: Standard")) << lines[12];
+    EXPECT_TRUE (lines[19].startsWith ("output")) << lines[19];
+    EXPECT_TRUE (lines[19].contains ("0 .. 100")) << lines[19];
+}

@@ -24,10 +24,10 @@ TEST (FactoryBank, FortyOnePresetsInSixCategoriesInOrder)
         names.insert (p.name);
         EXPECT_TRUE (p.isFactory);
         EXPECT_EQ (p.author, "Velmor");
-        EXPECT_FALSE (p.bypass);
-        EXPECT_EQ (p.quality, 2);
-        EXPECT_EQ (p.cabinetMicSpacing, 180.0f);
-        EXPECT_EQ (p.cabinetMicAngle, 0.0f);
+        EXPECT_EQ (p.getParameterValue ("bypass"), 0.0f);
+        EXPECT_EQ (p.getParameterValue ("quality"), 2.0f);
+        EXPECT_EQ (p.getParameterValue ("cabinetMicSpacing"), 180.0f);
+        EXPECT_EQ (p.getParameterValue ("cabinetMicAngle"), 0.0f);
         EXPECT_TRUE (p.description.isNotEmpty()) << p.name;
         EXPECT_FALSE (p.description.containsAnyOf ("\r\n")) << p.name;
 
@@ -43,22 +43,23 @@ TEST (FactoryBank, SpotChecksEveryColumn)
 {
     // index, name, mode, speed, range, resonance, mix, tempoSync, filterType, depth, sensitivity, attack, output,
     // lfoWaveform, cabinet, cabinet2mic, cabinetRate, otaModel
-    struct Row { int index; const char* name; int mode; float speed, range, resonance, mix; int tempoSync, filterType;
-                 float depth, sensitivity, attack, output; int lfo, cabinet; bool twoMic; float rate; int ota; };
+    // Indices and switches are held as numbers too, as a preset file reads them.
+    struct Row { int index; const char* name; float mode, speed, range, resonance, mix, tempoSync, filterType,
+                 depth, sensitivity, attack, output, lfo, cabinet, twoMic, rate, ota; };
     const Row rows[] = {
-        { 0, "Classic Auto-Wah", 0, 2, 800, 3, 80, 0, 0, 2, 6, 1.5f, 50, 0, 0, false, 6.8f, 0 },
-        { 8, "Sawtooth Wobble", 0, 2, 600, 3, 85, 0, 1, 2.5f, 6, 1.5f, 52, 3, 0, false, 6.8f, 0 },
-        { 12, "Sub Sweep", 0, 0.6f, 150, 3, 70, 0, 0, 1.5f, 6, 1.5f, 60, 0, 0, false, 6.8f, 0 },
-        { 17, "Droid Chatter", 1, 12, 1200, 6, 80, 0, 1, 3, 6, 1.5f, 48, 0, 0, false, 6.8f, 0 },
-        { 19, "Envelope Classic", 2, 1, 600, 3, 85, 0, 0, 2.5f, 6, 1.5f, 50, 0, 0, false, 6.8f, 0 },
-        { 20, "Funky Bass Env", 2, 1, 250, 3.5f, 85, 0, 0, 3, 8, 0.8f, 55, 0, 0, false, 6.8f, 0 },
-        { 23, "Soft Touch", 2, 1, 700, 2, 70, 0, 0, 1.5f, 3, 15, 52, 0, 0, false, 6.8f, 0 },
-        { 30, "16th Note Stutter", 1, 4, 1000, 5, 80, 7, 1, 2, 6, 1.5f, 48, 0, 0, false, 6.8f, 0 },
-        { 31, "Slow Rotor Chorale", 0, 0.5f, 600, 2, 85, 0, 0, 2, 6, 1.5f, 48, 0, 1, false, 0.8f, 0 },
-        { 32, "Fast Rotor Tremolo", 0, 1, 700, 2.5f, 85, 0, 0, 2, 6, 1.5f, 48, 0, 2, false, 6.8f, 0 },
-        { 34, "Stereo Funk", 0, 3, 700, 4, 85, 0, 0, 2, 6, 1.5f, 48, 0, 2, true, 6.8f, 0 },
-        { 35, "Cathedral Sweep", 0, 0.2f, 400, 3.5f, 85, 0, 0, 3, 6, 1.5f, 50, 1, 1, false, 0.8f, 0 },
-        { 40, "Warm Synth Filter", 0, 1, 1000, 4, 70, 0, 4, 2, 6, 1.5f, 45, 0, 0, false, 6.8f, 1 },
+        { 0, "Classic Auto-Wah", 0, 2, 800, 3, 80, 0, 0, 2, 6, 1.5f, 50, 0, 0, 0, 6.8f, 0 },
+        { 8, "Sawtooth Wobble", 0, 2, 600, 3, 85, 0, 1, 2.5f, 6, 1.5f, 52, 3, 0, 0, 6.8f, 0 },
+        { 12, "Sub Sweep", 0, 0.6f, 150, 3, 70, 0, 0, 1.5f, 6, 1.5f, 60, 0, 0, 0, 6.8f, 0 },
+        { 17, "Droid Chatter", 1, 12, 1200, 6, 80, 0, 1, 3, 6, 1.5f, 48, 0, 0, 0, 6.8f, 0 },
+        { 19, "Envelope Classic", 2, 1, 600, 3, 85, 0, 0, 2.5f, 6, 1.5f, 50, 0, 0, 0, 6.8f, 0 },
+        { 20, "Funky Bass Env", 2, 1, 250, 3.5f, 85, 0, 0, 3, 8, 0.8f, 55, 0, 0, 0, 6.8f, 0 },
+        { 23, "Soft Touch", 2, 1, 700, 2, 70, 0, 0, 1.5f, 3, 15, 52, 0, 0, 0, 6.8f, 0 },
+        { 30, "16th Note Stutter", 1, 4, 1000, 5, 80, 7, 1, 2, 6, 1.5f, 48, 0, 0, 0, 6.8f, 0 },
+        { 31, "Slow Rotor Chorale", 0, 0.5f, 600, 2, 85, 0, 0, 2, 6, 1.5f, 48, 0, 1, 0, 0.8f, 0 },
+        { 32, "Fast Rotor Tremolo", 0, 1, 700, 2.5f, 85, 0, 0, 2, 6, 1.5f, 48, 0, 2, 0, 6.8f, 0 },
+        { 34, "Stereo Funk", 0, 3, 700, 4, 85, 0, 0, 2, 6, 1.5f, 48, 0, 2, 1, 6.8f, 0 },
+        { 35, "Cathedral Sweep", 0, 0.2f, 400, 3.5f, 85, 0, 0, 3, 6, 1.5f, 50, 1, 1, 0, 0.8f, 0 },
+        { 40, "Warm Synth Filter", 0, 1, 1000, 4, 70, 0, 4, 2, 6, 1.5f, 45, 0, 0, 0, 6.8f, 1 },
     };
 
     const auto bank = createFactoryBank();
@@ -67,21 +68,21 @@ TEST (FactoryBank, SpotChecksEveryColumn)
         const auto& p = bank[(size_t) row.index];
         SCOPED_TRACE (row.name);
         EXPECT_EQ (p.name, row.name);
-        EXPECT_EQ (p.mode, row.mode);
-        EXPECT_EQ (p.speed, row.speed);
-        EXPECT_EQ (p.range, row.range);
-        EXPECT_EQ (p.resonance, row.resonance);
-        EXPECT_EQ (p.mix, row.mix);
-        EXPECT_EQ (p.tempoSync, row.tempoSync);
-        EXPECT_EQ (p.filterType, row.filterType);
-        EXPECT_EQ (p.depth, row.depth);
-        EXPECT_EQ (p.sensitivity, row.sensitivity);
-        EXPECT_EQ (p.attack, row.attack);
-        EXPECT_EQ (p.output, row.output);
-        EXPECT_EQ (p.lfoWaveform, row.lfo);
-        EXPECT_EQ (p.cabinet, row.cabinet);
-        EXPECT_EQ (p.cabinet2mic, row.twoMic);
-        EXPECT_EQ (p.cabinetRate, row.rate);
-        EXPECT_EQ (p.otaModel, row.ota);
+        EXPECT_EQ (p.getParameterValue ("mode"), row.mode);
+        EXPECT_EQ (p.getParameterValue ("speed"), row.speed);
+        EXPECT_EQ (p.getParameterValue ("range"), row.range);
+        EXPECT_EQ (p.getParameterValue ("resonance"), row.resonance);
+        EXPECT_EQ (p.getParameterValue ("mix"), row.mix);
+        EXPECT_EQ (p.getParameterValue ("tempoSync"), row.tempoSync);
+        EXPECT_EQ (p.getParameterValue ("filterType"), row.filterType);
+        EXPECT_EQ (p.getParameterValue ("depth"), row.depth);
+        EXPECT_EQ (p.getParameterValue ("sensitivity"), row.sensitivity);
+        EXPECT_EQ (p.getParameterValue ("attack"), row.attack);
+        EXPECT_EQ (p.getParameterValue ("output"), row.output);
+        EXPECT_EQ (p.getParameterValue ("lfoWaveform"), row.lfo);
+        EXPECT_EQ (p.getParameterValue ("cabinet"), row.cabinet);
+        EXPECT_EQ (p.getParameterValue ("cabinet2mic"), row.twoMic);
+        EXPECT_EQ (p.getParameterValue ("cabinetRate"), row.rate);
+        EXPECT_EQ (p.getParameterValue ("otaModel"), row.ota);
     }
 }

@@ -190,8 +190,10 @@ namespace
                     for (int cabinet : { 0, 2 })
                     {
                         Scenario c;
-                        c.name = "q" + std::to_string (quality) + " mode" + std::to_string (mode)
-                                 + " ota" + std::to_string (ota) + " cab" + std::to_string (cabinet);
+                        // Appended piece by piece: GCC 12 warns falsely about "text" + std::string in C++20.
+                        c.name = "q";
+                        c.name += std::to_string (quality) + " mode" + std::to_string (mode) + " ota"
+                                  + std::to_string (ota) + " cab" + std::to_string (cabinet);
                         c.expected = expected[index++];
                         c.blocks = 40;
                         c.settingsFor = [=] (int i, BlockSettings& s) {

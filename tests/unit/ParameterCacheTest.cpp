@@ -1,11 +1,10 @@
 #include "processor/ParameterCache.h"
-#include "processor/ParameterIDs.h"
 
 #include <gtest/gtest.h>
 
 using namespace velmor;
 
-TEST (ParameterCache, ConstructionValuesAreTheDefaults)
+TEST (ParameterCache, StartsAtTheHostDefaultsInEngineUnits)
 {
     const ParameterCache cache;
     const auto s = cache.snapshot();
@@ -18,62 +17,68 @@ TEST (ParameterCache, ConstructionValuesAreTheDefaults)
     EXPECT_EQ (s.sensitivity, 6.0f);
     EXPECT_EQ (s.attack, 1.5f);
     EXPECT_EQ (s.mix, 0.5f);
+    EXPECT_EQ (s.tempoSync, 0);
+    EXPECT_EQ (s.filterType, 0);
+    EXPECT_EQ (s.lfoWaveform, 0);
     EXPECT_EQ (s.quality, 2);
+    EXPECT_EQ (s.cabinet, 0);
+    EXPECT_FALSE (s.cabinet2mic);
     EXPECT_EQ (s.cabinetRate, 6.8f);
     EXPECT_EQ (s.cabinetMicSpacing, 180.0f);
+    EXPECT_EQ (s.cabinetMicAngle, 0.0f);
+    EXPECT_EQ (s.otaModel, 0);
     EXPECT_EQ (s.outputGain, 1.0f);
 }
 
-TEST (ParameterCache, ConversionsFollowTheTable)
+TEST (ParameterCache, ClampsAndConvertsPlainValuesIntoEngineUnits)
 {
-    struct Case { const char* id; float in; float expected; };
+    struct Case { const char* id; float in; float BlockSettings::* field; float expected; };
     const Case cases[] = {
-        { ids::speed, 0.0f, 0.05f },        { ids::speed, 99.0f, 15.0f },
-        { ids::range, 10.0f, 80.0f },       { ids::range, 4000.0f, 3000.0f },
-        { ids::resonance, 11.0f, 10.0f },   { ids::depth, 0.1f, 0.5f },
-        { ids::sensitivity, 13.0f, 12.0f }, { ids::attack, 0.0f, 0.5f },
-        { ids::mix, 100.0f, 1.0f },         { ids::mix, 50.0f, 0.5f },  { ids::mix, -3.0f, 0.0f },
-        { ids::cabinetRate, 20.0f, 10.0f }, { ids::cabinetMicSpacing, 200.0f, 180.0f },
-        { ids::cabinetMicAngle, 360.0f, 0.0f }, { ids::cabinetMicAngle, -90.0f, 270.0f },
-        { ids::cabinetMicAngle, 725.0f, 5.0f },
-        { ids::output, 0.0f, 0.0f },        { ids::output, 50.0f, 1.0f },  { ids::output, 100.0f, 4.0f },
-        { ids::output, 150.0f, 4.0f },
+        { "speed", 0.0f, &BlockSettings::speed, 0.05f },
+        { "speed", 99.0f, &BlockSettings::speed, 15.0f },
+        { "range", 10.0f, &BlockSettings::range, 80.0f },
+        { "range", 4000.0f, &BlockSettings::range, 3000.0f },
+        { "resonance", 11.0f, &BlockSettings::resonance, 10.0f },
+        { "depth", 0.1f, &BlockSettings::depth, 0.5f },
+        { "sensitivity", 13.0f, &BlockSettings::sensitivity, 12.0f },
+        { "attack", 0.0f, &BlockSettings::attack, 0.5f },
+        { "mix", 100.0f, &BlockSettings::mix, 1.0f },
+        { "mix", 50.0f, &BlockSettings::mix, 0.5f },
+        { "mix", -3.0f, &BlockSettings::mix, 0.0f },
+        { "cabinetRate", 20.0f, &BlockSettings::cabinetRate, 10.0f },
+        { "cabinetMicSpacing", 200.0f, &BlockSettings::cabinetMicSpacing, 180.0f },
+        { "cabinetMicAngle", 360.0f, &BlockSettings::cabinetMicAngle, 0.0f },
+        { "cabinetMicAngle", -90.0f, &BlockSettings::cabinetMicAngle, 270.0f },
+        { "cabinetMicAngle", 725.0f, &BlockSettings::cabinetMicAngle, 5.0f },
+        { "output", 0.0f, &BlockSettings::outputGain, 0.0f },
+        { "output", 25.0f, &BlockSettings::outputGain, 0.25f },
+        { "output", 50.0f, &BlockSettings::outputGain, 1.0f },
+        { "output", 100.0f, &BlockSettings::outputGain, 4.0f },
+        { "output", 150.0f, &BlockSettings::outputGain, 4.0f },
     };
 
     for (const auto& c : cases)
     {
         ParameterCache cache;
         cache.update (c.id, c.in);
-        const auto s = cache.snapshot();
-        const float got = std::string (c.id) == ids::speed ? s.speed
-                        : std::string (c.id) == ids::range ? s.range
-                        : std::string (c.id) == ids::resonance ? s.resonance
-                        : std::string (c.id) == ids::depth ? s.depth
-                        : std::string (c.id) == ids::sensitivity ? s.sensitivity
-                        : std::string (c.id) == ids::attack ? s.attack
-                        : std::string (c.id) == ids::mix ? s.mix
-                        : std::string (c.id) == ids::cabinetRate ? s.cabinetRate
-                        : std::string (c.id) == ids::cabinetMicSpacing ? s.cabinetMicSpacing
-                        : std::string (c.id) == ids::cabinetMicAngle ? s.cabinetMicAngle
-                        : s.outputGain;
-        EXPECT_FLOAT_EQ (got, c.expected) << c.id << " <- " << c.in;
+        EXPECT_FLOAT_EQ (cache.snapshot().*(c.field), c.expected) << c.id << " <- " << c.in;
     }
 }
 
-TEST (ParameterCache, IndicesTruncateAndClampWhereTheTableSays)
+TEST (ParameterCache, ModeSyncAndFilterTypeAreOnlyTruncatedTheOtherChoicesAreHeldToTheirRange)
 {
     ParameterCache cache;
-    cache.update (ids::lfoWaveform, 7.9f);
-    cache.update (ids::quality, -2.0f);
-    cache.update (ids::cabinet, 2.7f);
-    cache.update (ids::otaModel, 5.0f);
-    cache.update (ids::mode, 1.9f);
-    cache.update (ids::tempoSync, 6.2f);
-    cache.update (ids::filterType, 4.99f);
-    cache.update (ids::bypass, 0.6f);
-    cache.update (ids::cabinet2mic, 0.5f);
+    cache.update ("lfoWaveform", 7.9f);
+    cache.update ("quality", -2.0f);
+    cache.update ("cabinet", 2.7f);
+    cache.update ("otaModel", 5.0f);
+    cache.update ("mode", 1.9f);
+    cache.update ("tempoSync", 6.2f);
+    cache.update ("filterType", 4.99f);
+    cache.update ("bypass", 0.6f);
+    cache.update ("cabinet2mic", 0.5f);
 
-    const auto s = cache.snapshot();
+    auto s = cache.snapshot();
     EXPECT_EQ (s.lfoWaveform, 4);
     EXPECT_EQ (s.quality, 0);
     EXPECT_EQ (s.cabinet, 2);
@@ -83,6 +88,15 @@ TEST (ParameterCache, IndicesTruncateAndClampWhereTheTableSays)
     EXPECT_EQ (s.filterType, 4);
     EXPECT_TRUE (s.bypass);
     EXPECT_FALSE (s.cabinet2mic);
+
+    // Past their last choice these three reach the engine as they are.
+    cache.update ("mode", 5.0f);
+    cache.update ("tempoSync", -1.5f);
+    cache.update ("filterType", 9.0f);
+    s = cache.snapshot();
+    EXPECT_EQ (s.mode, 5);
+    EXPECT_EQ (s.tempoSync, -1);
+    EXPECT_EQ (s.filterType, 9);
 }
 
 TEST (ParameterCache, UnknownIdChangesNothing)

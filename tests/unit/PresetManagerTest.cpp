@@ -72,9 +72,9 @@ TEST (PresetManager, ApplySetsAllTwentyWithSnappingAndTurnsBypassOff)
 
     // Record values beyond the parameters snap to them: quality 5 is "High", mix on its 0.1 grid.
     PresetRecord r;
-    r.quality = 5;
-    r.mix = 33.33f;
-    r.bypass = true;
+    r.setParameterValue ("quality", 5.0f);
+    r.setParameterValue ("mix", 33.33f);
+    r.setParameterValue ("bypass", 1.0f);
     p.manager->applyPreset (r);
     EXPECT_EQ (p.value ("quality"), 3.0f);
     EXPECT_NEAR (p.value ("mix"), 33.3f, 1e-4);
@@ -166,11 +166,11 @@ TEST (PresetManager, SaveAddsBesideFactoryThenOverwritesInPlace)
     ASSERT_EQ (p.manager->getPresets().size(), 43u);
     EXPECT_EQ (p.manager->getCurrentIndex(), 41);
     const auto& saved = p.manager->getPresets()[41];
-    EXPECT_EQ (saved.range, 2222.0f);
+    EXPECT_EQ (saved.getParameterValue ("range"), 2222.0f);
     EXPECT_EQ (saved.author, "User");
     EXPECT_EQ (saved.description, "again");
     EXPECT_FALSE (saved.isFactory);
-    EXPECT_EQ (p.manager->getPresets()[3].range, 700.0f); // the factory one is untouched
+    EXPECT_EQ (p.manager->getPresets()[3].getParameterValue ("range"), 700.0f); // the factory one is untouched
 
     // Blank names are not stored.
     EXPECT_FALSE (p.manager->saveUserPreset ("   ", "User", ""));

@@ -3,15 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 using namespace velmor;
 
-TEST (PresetRecord, DefaultsAndValueTreeOrder)
+TEST (PresetRecord, DefaultValuesAndAttributeOrderAreThoseOfTheFileFormat)
 {
     const PresetRecord r;
-    EXPECT_EQ (r.mix, 100.0f);
-    EXPECT_EQ (r.quality, 2);
+    // A preset's mix defaults to fully wet, unlike the host's half; everything else as the host.
+    const std::pair<const char*, float> defaults[] = {
+        { "mode", 0 }, { "speed", 1.0f }, { "range", 500.0f }, { "resonance", 0.707f }, { "mix", 100.0f },
+        { "tempoSync", 0 }, { "filterType", 0 }, { "bypass", 0 }, { "depth", 2.0f }, { "sensitivity", 6.0f },
+        { "attack", 1.5f }, { "output", 50.0f }, { "quality", 2.0f }, { "lfoWaveform", 0 }, { "cabinet", 0 },
+        { "cabinet2mic", 0 }, { "cabinetRate", 6.8f }, { "cabinetMicSpacing", 180.0f }, { "cabinetMicAngle", 0 },
+        { "otaModel", 0 },
+    };
+    for (const auto& [id, value] : defaults)
+        EXPECT_EQ (r.getParameterValue (id), value) << id;
     EXPECT_TRUE (r.isFactory);
+    EXPECT_EQ (r.getParameterValue ("notAParameter"), 0.0f);
 
     const auto tree = r.toValueTree();
     EXPECT_EQ (tree.getType().toString(), "Preset");
@@ -38,11 +48,11 @@ TEST (PresetRecord, EmptyElementReadsAsUntitledUserRecordWithRecordDefaults)
     EXPECT_EQ (r.description, "");
     EXPECT_EQ (r.author, "");
     EXPECT_FALSE (r.isFactory);
-    EXPECT_EQ (r.mix, 100.0f);
+    EXPECT_EQ (r.getParameterValue ("mix"), 100.0f);
     EXPECT_EQ (r.signatureText(), defaults.signatureText());
 }
 
-TEST (PresetRecord, ReadingClampsAndWrapsTheSanitiseExample)
+TEST (PresetRecord, ReadingClampsToPresetRangesWithQualityWiderThanTheHostAndWrapsTheAngle)
 {
     juce::ValueTree tree ("Preset");
     tree.setProperty ("speed", 40, nullptr);
@@ -50,10 +60,10 @@ TEST (PresetRecord, ReadingClampsAndWrapsTheSanitiseExample)
     tree.setProperty ("quality", 7, nullptr);
     tree.setProperty ("cabinetMicAngle", -90, nullptr);
     const auto r = PresetRecord::fromValueTree (tree);
-    EXPECT_EQ (r.speed, 15.0f);
-    EXPECT_EQ (r.tempoSync, 7);
-    EXPECT_EQ (r.quality, 5);
-    EXPECT_EQ (r.cabinetMicAngle, 270.0f);
+    EXPECT_EQ (r.getParameterValue ("speed"), 15.0f);
+    EXPECT_EQ (r.getParameterValue ("tempoSync"), 7.0f);
+    EXPECT_EQ (r.getParameterValue ("quality"), 5.0f);
+    EXPECT_EQ (r.getParameterValue ("cabinetMicAngle"), 270.0f);
 }
 
 TEST (PresetRecord, TextFromAFileIsParsedAndJunkTakesDefaults)
@@ -83,7 +93,7 @@ TEST (PresetRecord, TextFromAFileIsParsedAndJunkTakesDefaults)
         tree.setProperty (c.id, c.text, nullptr);
         const auto r = PresetRecord::fromValueTree (tree);
         EXPECT_NEAR (r.getParameterValue (c.id), c.expected, 1e-3) << c.id << " = " << c.text;
-        EXPECT_LT (r.cabinetMicAngle, 360.0f);
+        EXPECT_LT (r.getParameterValue ("cabinetMicAngle"), 360.0f);
     }
 }
 
@@ -95,10 +105,15 @@ TEST (PresetRecord, ValueTreeRoundTripKeepsEveryField)
     r.description = "line";
     r.author = "User";
     r.isFactory = false;
-    r.mode = 2; r.speed = 0.37f; r.range = 2345.6f; r.resonance = 9.1f; r.mix = 12.3f; r.tempoSync = 6;
-    r.filterType = 3; r.bypass = true; r.depth = 3.3f; r.sensitivity = 11.0f; r.attack = 44.4f; r.output = 99.9f;
-    r.quality = 5; r.lfoWaveform = 4; r.cabinet = 2; r.cabinet2mic = true; r.cabinetRate = 0.15f; r.otaModel = 1;
-    r.cabinetMicSpacing = 12.5f; r.cabinetMicAngle = 359.9f;
+    const std::pair<const char*, float> values[] = {
+        { "mode", 2.0f }, { "speed", 0.37f }, { "range", 2345.6f }, { "resonance", 9.1f }, { "mix", 12.3f },
+        { "tempoSync", 6.0f }, { "filterType", 3.0f }, { "bypass", 1.0f }, { "depth", 3.3f }, { "sensitivity", 11.0f },
+        { "attack", 44.4f }, { "output", 99.9f }, { "quality", 5.0f }, { "lfoWaveform", 4.0f }, { "cabinet", 2.0f },
+        { "cabinet2mic", 1.0f }, { "cabinetRate", 0.15f }, { "otaModel", 1.0f }, { "cabinetMicSpacing", 12.5f },
+        { "cabinetMicAngle", 359.9f },
+    };
+    for (const auto& [id, value] : values)
+        ASSERT_TRUE (r.setParameterValue (id, value)) << id;
 
     // Through XML text, as the file stores it.
     const auto xml = r.toValueTree().createXml();
@@ -107,6 +122,8 @@ TEST (PresetRecord, ValueTreeRoundTripKeepsEveryField)
     EXPECT_EQ (back.signatureText(), r.signatureText());
     EXPECT_EQ (back.signature(), r.signature());
     EXPECT_FALSE (back.isFactory);
+    for (const auto& [id, value] : values)
+        EXPECT_EQ (back.getParameterValue (id), value) << id;
 }
 
 TEST (PresetRecord, SignatureIsFnv1aOfTheValueText)
@@ -125,6 +142,8 @@ TEST (PresetRecord, SignatureIsFnv1aOfTheValueText)
         hash *= 0x100000001b3ull;
     }
     EXPECT_EQ (r.signature(), juce::String::toHexString ((juce::int64) hash).toLowerCase());
+    // Saved sessions find their preset by this value, so it must never change.
+    EXPECT_EQ (r.signature(), "d2da9c1f1aa087d6");
     EXPECT_FALSE (r.signature().startsWith ("0"));
 }
 

@@ -2,7 +2,6 @@
 #include "ProcessorFixture.h"
 
 #include "dsp/DcBlocker.h"
-#include "processor/ParameterIDs.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +12,7 @@ using velmor::test::PreparedProcessor;
 
 TEST (Processor, IdentityProgramsAndMidi)
 {
-    VelmorZUV1Processor p;
+    velmor::VelmorZUV1Processor p;
     EXPECT_EQ (p.getName(), "Velmor Devuru VO");
     EXPECT_FALSE (p.acceptsMidi());
     EXPECT_FALSE (p.producesMidi());
@@ -32,7 +31,7 @@ TEST (Processor, IdentityProgramsAndMidi)
 
 TEST (Processor, AcceptsMonoOrStereoInToStereoOutOnly)
 {
-    VelmorZUV1Processor p;
+    velmor::VelmorZUV1Processor p;
     using Set = juce::AudioChannelSet;
     struct Case { Set in, out; bool accepted; };
     const Case cases[] = {
@@ -80,7 +79,7 @@ TEST (Processor, ReportsSixtyFourSamplesOfLatency)
 
 TEST (Processor, TailIsTheResonanceDecayTimeWithinBounds)
 {
-    VelmorZUV1Processor fresh;
+    velmor::VelmorZUV1Processor fresh;
     EXPECT_GE (fresh.getTailLengthSeconds(), 0.001);
     EXPECT_LE (fresh.getTailLengthSeconds(), 2.0);
 

@@ -17,7 +17,7 @@ namespace
         r.category = "User";
         r.author = "User";
         r.isFactory = false;
-        r.range = range;
+        r.setParameterValue ("range", range);
         return r;
     }
 
@@ -125,11 +125,11 @@ TEST (UserPresetStore, MalformedValuesTakeDefaultsAndAreClamped)
                           "mix=\"nan\" quality=\"-4\" cabinetMicAngle=\"-90\"/></UserPresets>");
     const auto loaded = loadFrom (temp);
     ASSERT_EQ (loaded.size(), 1u);
-    EXPECT_EQ (loaded[0].range, 80.0f);
-    EXPECT_EQ (loaded[0].speed, 15.0f);
-    EXPECT_EQ (loaded[0].mix, 100.0f);
-    EXPECT_EQ (loaded[0].quality, 0);
-    EXPECT_EQ (loaded[0].cabinetMicAngle, 270.0f);
+    EXPECT_EQ (loaded[0].getParameterValue ("range"), 80.0f);
+    EXPECT_EQ (loaded[0].getParameterValue ("speed"), 15.0f);
+    EXPECT_EQ (loaded[0].getParameterValue ("mix"), 100.0f);
+    EXPECT_EQ (loaded[0].getParameterValue ("quality"), 0.0f);
+    EXPECT_EQ (loaded[0].getParameterValue ("cabinetMicAngle"), 270.0f);
     EXPECT_EQ (loaded[0].category, "User");
 }
 
@@ -216,7 +216,7 @@ TEST (UserPresetStore, AnotherInstancesSavesAreNotOverwritten)
     firstList = { userRecord ("From second", 3000.0f) };
     ASSERT_TRUE (first.write (firstList));
     ASSERT_EQ (firstList.size(), 1u);
-    EXPECT_EQ (loadFrom (temp)[0].range, 3000.0f);
+    EXPECT_EQ (loadFrom (temp)[0].getParameterValue ("range"), 3000.0f);
 }
 
 TEST (SafeXml, RefusesDeepOrHiddenNesting)

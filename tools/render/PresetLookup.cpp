@@ -7,20 +7,6 @@
 namespace velmor
 {
 
-const juce::StringArray& knownParameterIds()
-{
-    // Taken from the plug-in's own layout, so the tool never keeps a second list.
-    static const juce::StringArray list = [] {
-        ParameterShell shell;
-        juce::StringArray ids;
-        for (auto* p : shell.getParameters())
-            if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (p))
-                ids.add (withId->paramID);
-        return ids;
-    }();
-    return list;
-}
-
 bool applyPresetByName (juce::AudioPluginInstance& plugin, const juce::String& name, juce::String& error)
 {
     ParameterShell shell;

@@ -5,9 +5,6 @@
 namespace velmor
 {
 
-/** The plug-in's twenty parameter IDs in host order. */
-const juce::StringArray& knownParameterIds();
-
 /** Sets the plug-in's parameters from a factory or user preset of that name. */
 bool applyPresetByName (juce::AudioPluginInstance& plugin, const juce::String& name, juce::String& error);
 

@@ -1,6 +1,7 @@
 // Renders audio through the built plug-in, loaded with JUCE's VST3 hosting as a DAW would load it.
 
 #include "host/PluginHost.h"
+#include "processor/Parameters.h"
 #include "render/PresetLookup.h"
 #include "render/RenderOptions.h"
 
@@ -46,46 +47,38 @@ namespace
         return demo;
     }
 
-    struct PlainRange
+    const params::Row* rowOf (const juce::String& id)
     {
-        double minimum = 0.0;
-        double maximum = 1.0;
-        int choices = 0; // > 0 for choice and switch parameters
-    };
-
-    PlainRange plainRangeOf (juce::AudioProcessorParameter& p)
-    {
-        PlainRange r;
-        if (p.isDiscrete() || p.isBoolean())
-        {
-            r.choices = juce::jmax (2, p.getNumSteps());
-            r.maximum = r.choices - 1;
-            return r;
-        }
-        r.minimum = p.getText (0.0f, 64).getDoubleValue();
-        r.maximum = p.getText (1.0f, 64).getDoubleValue();
-        return r;
+        for (const auto& row : params::table)
+            if (id == row.id)
+                return &row;
+        return nullptr;
     }
+
+    /** Choices and switches take an index; a real parameter its own units. */
+    int indexCountOf (const params::Row& row) { return row.kind == params::Kind::real ? 0 : params::numChoices (row); }
 
     bool setPlainValue (juce::AudioPluginInstance& plugin, const juce::String& id, double value, juce::String& error)
     {
-        auto* p = host::findParameter (plugin, id);
+        const auto* row = rowOf (id);
+        auto* p = row != nullptr ? host::findParameter (plugin, id) : nullptr;
         if (p == nullptr)
         {
             error = "unknown parameter ID \"" + id + "\" (use --list to see them)";
             return false;
         }
 
-        const auto range = plainRangeOf (*p);
-        double clamped = juce::jlimit (range.minimum, range.maximum, value);
+        const float lo = params::plainMinimum (*row);
+        const float hi = params::plainMaximum (*row);
+        double clamped = juce::jlimit ((double) lo, (double) hi, value);
         if (clamped != value)
-            warn (id + " = " + juce::String (value) + " is out of range [" + juce::String (range.minimum) + ", "
-                  + juce::String (range.maximum) + "], using " + juce::String (clamped));
+            warn (id + " = " + juce::String (value) + " is out of range [" + juce::String (lo) + ", "
+                  + juce::String (hi) + "], using " + juce::String (clamped));
 
-        if (range.choices > 0)
+        if (const int count = indexCountOf (*row); count > 0)
         {
             const int index = (int) clamped;
-            p->setValueNotifyingHost ((float) index / (float) (range.choices - 1));
+            p->setValueNotifyingHost ((float) index / (float) (count - 1));
         }
         else
         {
@@ -96,26 +89,29 @@ namespace
 
     void listParameters (juce::AudioPluginInstance& plugin)
     {
-        for (const auto& id : knownParameterIds())
+        for (const auto& row : params::table)
         {
-            if (auto* p = host::findParameter (plugin, id))
+            auto* p = host::findParameter (plugin, row.id);
+            if (p == nullptr)
+                continue;
+
+            juce::String line = juce::String (row.id).paddedRight (' ', 20) + juce::String (row.name).paddedRight (' ', 24);
+            if (const int count = indexCountOf (row); count > 0)
             {
-                const auto range = plainRangeOf (*p);
-                juce::String line = id.paddedRight (' ', 20) + p->getName (64).paddedRight (' ', 24);
-                if (range.choices > 0)
-                {
-                    juce::StringArray names;
-                    for (int i = 0; i < range.choices; ++i)
-                        names.add (juce::String (i) + " " + p->getText ((float) i / (float) (range.choices - 1), 64));
-                    line << names.joinIntoString (", ");
-                }
-                else
-                {
-                    line << range.minimum << " .. " << range.maximum;
-                }
-                line << "   now: " << p->getCurrentValueAsText();
-                say (line);
+                // A switch has no names of its own: it reads as the host shows it.
+                juce::StringArray names;
+                for (int i = 0; i < count; ++i)
+                    names.add (juce::String (i) + " "
+                               + (row.kind == params::Kind::choice ? juce::String (row.choices[(size_t) i])
+                                                                   : p->getText ((float) i, 64)));
+                line << names.joinIntoString (", ");
             }
+            else
+            {
+                line << juce::String (row.minimum) << " .. " << juce::String (row.maximum);
+            }
+            line << "   now: " << p->getCurrentValueAsText();
+            say (line);
         }
     }
 
