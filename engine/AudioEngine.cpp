@@ -62,7 +62,7 @@ AudioEngine::AudioEngine()
 {
     for (int q = 0; q < numChains; ++q)
     {
-        chains[(size_t) q].qualityIndex = q;
+        chains[(size_t) q].quality = static_cast<Quality> (q);
         chains[(size_t) q].factor = 1 << q;
     }
 
@@ -70,7 +70,7 @@ AudioEngine::AudioEngine()
 }
 
 int AudioEngine::prepare (double fs, int maxBlockSize, int numOutputChannels, int numMainInputChannels,
-                          const BlockSettings& cached, int qualityIndex)
+                          const BlockSettings& cached, Quality quality)
 {
     sampleRate = fs;
     const int blockSize = juce::jmax (1, maxBlockSize);
@@ -80,14 +80,14 @@ int AudioEngine::prepare (double fs, int maxBlockSize, int numOutputChannels, in
     maxLatency = 0;
     for (int q = 0; q < numChains; ++q)
     {
-        chains[(size_t) q].prepare (q, fs, blockSize, channels);
+        chains[(size_t) q].prepare (static_cast<Quality> (q), fs, blockSize, channels);
         maxLatency = juce::jmax (maxLatency, chains[(size_t) q].latency);
     }
 
     for (auto& chain : chains)
         chain.prepareCompensation (maxLatency);
 
-    currentChain = pendingChain = juce::jlimit (0, numChains - 1, qualityIndex);
+    currentChain = pendingChain = juce::jlimit (0, numChains - 1, static_cast<int> (quality));
     qualityFadeLength = qualityFadePosition = qualityFadeStart = 0;
 
     ensureSize (fadeBufferA, channels, blockSize);
@@ -111,7 +111,7 @@ int AudioEngine::prepare (double fs, int maxBlockSize, int numOutputChannels, in
         line.prepare (maxLatency);
 
     cabinetRamp.reset (fs, 0.02);
-    cabinetRamp.setCurrentAndTargetValue (cached.cabinet > 0 ? 1.0f : 0.0f);
+    cabinetRamp.setCurrentAndTargetValue (cached.cabinet != Cabinet::direct ? 1.0f : 0.0f);
     previousCabinetChoice = cached.cabinet;
     ensureSize (cabinetDryBuffer, dryChannels, blockSize);
 
@@ -153,8 +153,10 @@ void AudioEngine::publishTail() noexcept
     tailSeconds.store (juce::jlimit (0.001, 2.0, t), std::memory_order_relaxed);
 }
 
-void AudioEngine::requestQuality (int requested, int n) noexcept
+void AudioEngine::requestQuality (Quality quality, int n) noexcept
 {
+    // One chain per quality, in the choices' order.
+    const int requested = juce::jlimit (0, numChains - 1, static_cast<int> (quality));
     if (requested == currentChain || requested == pendingChain)
         return;
 
@@ -274,11 +276,11 @@ void AudioEngine::runCabinetStage (juce::AudioBuffer<float>& buffer, int numChan
 {
     if (s.cabinet != previousCabinetChoice)
     {
-        cabinetRamp.setTargetValue (s.cabinet > 0 ? 1.0f : 0.0f);
+        cabinetRamp.setTargetValue (s.cabinet != Cabinet::direct ? 1.0f : 0.0f);
         previousCabinetChoice = s.cabinet;
     }
 
-    if (s.cabinet <= 0 && ! cabinetRamp.isSmoothing())
+    if (s.cabinet == Cabinet::direct && ! cabinetRamp.isSmoothing())
         return;
 
     const int channels = juce::jmin (numChannels, cabinetDryBuffer.getNumChannels());
@@ -287,7 +289,8 @@ void AudioEngine::runCabinetStage (juce::AudioBuffer<float>& buffer, int numChan
     for (int ch = 0; ch < channels; ++ch)
         cabinetDryBuffer.copyFrom (ch, 0, buffer, ch, 0, samples);
 
-    const int mode = juce::jlimit (0, 2, s.cabinet > 0 ? s.cabinet : 1);
+    // Fading out to "Direct", the rotor keeps its last depth.
+    const int mode = juce::jlimit (0, 2, s.cabinet != Cabinet::direct ? static_cast<int> (s.cabinet) : 1);
     const float angle = wrapDegrees (s.cabinetMicAngle);
 
     cabinet.configure (mode, s.cabinet2mic, juce::jlimit (0.1f, 10.0f, s.cabinetRate),
@@ -404,7 +407,7 @@ void AudioEngine::processPreparedBlock (juce::AudioBuffer<float>& buffer, int nu
 
     // The oscillator follows "speed" or the host tempo; Envelope mode takes its release from the
     // same rate, a quarter cycle within 5..500 ms.
-    const float rate = effectiveModulationRate (s.speed, s.tempoSync, static_cast<Mode> (s.mode), bpm);
+    const float rate = effectiveModulationRate (s.speed, s.tempoSync, s.mode, bpm);
     effectiveLfoHz.store (rate, std::memory_order_relaxed);
     outputRamp.setTargetValue (s.outputGain);
     const float releaseMs = juce::jlimit (5.0f, 500.0f, 1000.0f / (4.0f * rate));

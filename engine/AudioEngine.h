@@ -21,7 +21,7 @@ public:
 
     /** Sizes every buffer and builds the oversamplers; returns the latency to report. */
     int prepare (double sampleRate, int maxBlockSize, int numOutputChannels, int numMainInputChannels,
-                 const BlockSettings& cached, int qualityIndex);
+                 const BlockSettings& cached, Quality quality);
 
     /** Clears running state; buffers, oversamplers, quality and latency stay. */
     void release() noexcept;
@@ -71,7 +71,7 @@ private:
     bool fullyBypassed = false;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> cabinetRamp;
     juce::AudioBuffer<float> cabinetDryBuffer;
-    int previousCabinetChoice = 0;
+    Cabinet previousCabinetChoice = Cabinet::direct;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputRamp;
     std::atomic<float> effectiveLfoHz { 1.0f };
     std::atomic<float> envelopeLevel { 0.0f };
@@ -83,7 +83,7 @@ private:
     void processPreparedBlock (juce::AudioBuffer<float>& buffer, int numInputChannels, int numOutputChannels,
                                const BlockSettings& snapshot, std::optional<double> bpm) noexcept;
 
-    void requestQuality (int requested, int n) noexcept;
+    void requestQuality (Quality quality, int n) noexcept;
     CrossfadeSpan settingsCrossfadeSpan (const BlockSettings& s, int n, bool& fading) noexcept;
     void advanceSettingsCrossfade (const BlockSettings& s, int n, bool fading) noexcept;
     void runChains (juce::AudioBuffer<float>& buffer, int numChannels, int n, const CrossfadeSpan& span) noexcept;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/Modes.h"
+
 namespace velmor
 {
 
@@ -7,7 +9,7 @@ namespace velmor
 struct BlockSettings
 {
     bool bypass = false;
-    int mode = 0;
+    Mode mode = Mode::filter;
     float speed = 1.0f;
     float range = 500.0f;
     float resonance = 0.707f;
@@ -16,15 +18,15 @@ struct BlockSettings
     float attack = 1.5f;
     float mix = 0.5f;
     int tempoSync = 0;
-    int filterType = 0;
-    int lfoWaveform = 0;
-    int quality = 2;
-    int cabinet = 0;
+    Response filterType = Response::lowpass;
+    Waveform lfoWaveform = Waveform::triangle;
+    Quality quality = Quality::standard;
+    Cabinet cabinet = Cabinet::direct;
     bool cabinet2mic = false;
     float cabinetRate = 6.8f;
     float cabinetMicSpacing = 180.0f;
     float cabinetMicAngle = 0.0f;
-    int otaModel = 0;
+    OtaModel otaModel = OtaModel::authentic;
     float outputGain = 1.0f;
 };
 

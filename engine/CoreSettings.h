@@ -19,8 +19,7 @@ struct DiscreteSettings
 
 inline DiscreteSettings discreteOf (const BlockSettings& s) noexcept
 {
-    return { static_cast<Mode> (s.mode), static_cast<Response> (s.filterType), static_cast<Waveform> (s.lfoWaveform),
-             static_cast<OtaModel> (s.otaModel), true };
+    return { s.mode, s.filterType, s.lfoWaveform, s.otaModel, true };
 }
 
 /** A core's settings: the snapshot's continuous values with the given discrete ones. */

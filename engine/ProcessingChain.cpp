@@ -10,12 +10,13 @@ int truncatedLatency (const juce::dsp::Oversampling<float>& oversampler) noexcep
     return static_cast<int> (oversampler.getLatencyInSamples());
 }
 
-void ProcessingChain::prepare (int quality, double hostRate, int maxBlockSize, int numChannels)
+void ProcessingChain::prepare (Quality newQuality, double hostRate, int maxBlockSize, int numChannels)
 {
-    qualityIndex = quality;
-    factor = 1 << quality;
+    quality = newQuality;
+    const int stages = static_cast<int> (quality);
+    factor = 1 << stages;
 
-    if (quality == 0)
+    if (quality == Quality::off)
     {
         oversampler.reset();
         halfBand.prepare (0, numChannels, maxBlockSize);
@@ -23,9 +24,9 @@ void ProcessingChain::prepare (int quality, double hostRate, int maxBlockSize, i
     }
     else
     {
-        oversampler = makeFrameworkOversampler (quality, numChannels);
+        oversampler = makeFrameworkOversampler (stages, numChannels);
         oversampler->initProcessing ((size_t) maxBlockSize);
-        halfBand.prepare (quality, numChannels, maxBlockSize);
+        halfBand.prepare (stages, numChannels, maxBlockSize);
         latency = truncatedLatency (*oversampler);
     }
 

@@ -27,7 +27,7 @@ struct ProcessingChain
     FilterCore shadowCore;
     std::array<SampleDelay, 2> compensationDelays;
     RotaryCabinet cabinet;
-    int qualityIndex = 0;
+    Quality quality = Quality::off;
     int factor = 1;
     int latency = 0;
     int compensation = 0;
@@ -35,8 +35,9 @@ struct ProcessingChain
     std::array<ShortDelay, 2> alignmentDelays;   // the Authentic model's core output, late like the Smooth model's
     bool alignmentHoldsAudio = false;
 
-    /** Builds (q >= 1) or drops (q = 0) the oversampler and prepares cores and cabinet. */
-    void prepare (int quality, double hostRate, int maxBlockSize, int numChannels);
+    /** Builds the oversampler (one two-times stage per step above "Off") or drops it, and
+        prepares cores and cabinet. */
+    void prepare (Quality newQuality, double hostRate, int maxBlockSize, int numChannels);
 
     /** Sets up the compensation delays for the common latency. */
     void prepareCompensation (int maxLatency);

@@ -46,13 +46,10 @@ void VelmorZUV1Processor::prepareToPlay (double sampleRate, int maximumExpectedS
     currentSampleRate = sampleRate;
     maxBlockSize = maximumExpectedSamplesPerBlock;
 
-    int quality = 2;
-    if (auto* raw = parameters.getRawParameterValue (params::idOf ("quality")))
-        quality = juce::jlimit (0, 3, (int) raw->load());
-
+    const auto settings = cache.snapshot();
     const int mainInputs = getBusCount (true) > 0 ? getChannelCountOfBus (true, 0) : 0;
     const int latency = engine.prepare (sampleRate, maximumExpectedSamplesPerBlock, getTotalNumOutputChannels(),
-                                        mainInputs, cache.snapshot(), quality);
+                                        mainInputs, settings, settings.quality);
 
     if (getLatencySamples() != latency)
         setLatencySamples (latency);

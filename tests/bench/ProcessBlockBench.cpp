@@ -167,7 +167,7 @@ namespace
         const int quality = (int) state.range (0);
         const bool ours = state.range (1) != 0;
         velmor::ProcessingChain chain;
-        chain.prepare (quality, sampleRate, blockSize, 2);
+        chain.prepare (static_cast<velmor::Quality> (quality), sampleRate, blockSize, 2);
 
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::Random random (1974);

@@ -21,6 +21,13 @@ using namespace velmor;
 
 namespace
 {
+    /** A choice setting from its index. */
+    template <typename Choice>
+    Choice choice (int index)
+    {
+        return static_cast<Choice> (index);
+    }
+
     constexpr double rate = 48000.0;
     constexpr int block = 512;
 
@@ -197,12 +204,12 @@ namespace
                         c.expected = expected[index++];
                         c.blocks = 40;
                         c.settingsFor = [=] (int i, BlockSettings& s) {
-                            s.quality = quality;
-                            s.mode = mode;
-                            s.otaModel = ota;
-                            s.cabinet = cabinet;
-                            s.lfoWaveform = (i / 3) % 5;
-                            s.filterType = (i / 4) % 5;
+                            s.quality = choice<decltype (s.quality)> (quality);
+                            s.mode = choice<decltype (s.mode)> (mode);
+                            s.otaModel = choice<decltype (s.otaModel)> (ota);
+                            s.cabinet = choice<decltype (s.cabinet)> (cabinet);
+                            s.lfoWaveform = choice<decltype (s.lfoWaveform)> ((i / 3) % 5);
+                            s.filterType = choice<decltype (s.filterType)> ((i / 4) % 5);
                             moveContinuous (i, s);
                         };
                         scenarios.push_back (c);
@@ -256,12 +263,12 @@ namespace
             c.blocks = 60;
             c.settingsFor = [] (int i, BlockSettings& s) {
                 static const int sequence[] = { 2, 2, 3, 3, 3, 0, 1, 1, 2, 3, 3, 3, 1, 0, 0, 0, 2, 3, 0, 2 };
-                s.quality = sequence[(i / 3) % 20];
-                s.mode = (i / 20) % 3;
-                s.lfoWaveform = (i / 5) % 5;
-                s.filterType = (i / 7) % 5;
-                s.otaModel = (i / 11) % 2;
-                s.cabinet = (i / 13) % 3;
+                s.quality = choice<decltype (s.quality)> (sequence[(i / 3) % 20]);
+                s.mode = choice<decltype (s.mode)> ((i / 20) % 3);
+                s.lfoWaveform = choice<decltype (s.lfoWaveform)> ((i / 5) % 5);
+                s.filterType = choice<decltype (s.filterType)> ((i / 7) % 5);
+                s.otaModel = choice<decltype (s.otaModel)> ((i / 11) % 2);
+                s.cabinet = choice<decltype (s.cabinet)> ((i / 13) % 3);
                 moveContinuous (i, s);
             };
             scenarios.push_back (c);
@@ -272,14 +279,14 @@ namespace
             c.expected = 16305735194132932957ull;
             c.blocks = 90;
             c.settingsFor = [] (int i, BlockSettings& s) {
-                s.quality = (i / 30) + 1;
-                s.mode = (i / 10) % 3;
-                s.otaModel = (i / 2) % 2 == 0 || i % 7 == 0 ? 0 : 1;
-                s.cabinet = (i / 6) % 3;
+                s.quality = choice<decltype (s.quality)> ((i / 30) + 1);
+                s.mode = choice<decltype (s.mode)> ((i / 10) % 3);
+                s.otaModel = choice<decltype (s.otaModel)> ((i / 2) % 2 == 0 || i % 7 == 0 ? 0 : 1);
+                s.cabinet = choice<decltype (s.cabinet)> ((i / 6) % 3);
                 s.bypass = (i % 30) >= 20 && (i % 30) < 26;
                 s.outputGain = 0.25f + 0.2f * (float) ((i / 4) % 6);
-                s.lfoWaveform = (i / 8) % 5;
-                s.filterType = (i / 9) % 5;
+                s.lfoWaveform = choice<decltype (s.lfoWaveform)> ((i / 8) % 5);
+                s.filterType = choice<decltype (s.filterType)> ((i / 9) % 5);
                 moveContinuous (i, s);
             };
             scenarios.push_back (c);
@@ -297,13 +304,13 @@ namespace
                 return lengths[i % 10];
             };
             c.settingsFor = [] (int i, BlockSettings& s) {
-                s.quality = (i / 7) % 4;
-                s.mode = (i / 5) % 3;
+                s.quality = choice<decltype (s.quality)> ((i / 7) % 4);
+                s.mode = choice<decltype (s.mode)> ((i / 5) % 3);
                 s.tempoSync = (i / 4) % 8;
-                s.otaModel = (i / 3) % 2;
-                s.cabinet = (i / 11) % 3;
-                s.lfoWaveform = i % 5;
-                s.filterType = (i / 2) % 5;
+                s.otaModel = choice<decltype (s.otaModel)> ((i / 3) % 2);
+                s.cabinet = choice<decltype (s.cabinet)> ((i / 11) % 3);
+                s.lfoWaveform = choice<decltype (s.lfoWaveform)> (i % 5);
+                s.filterType = choice<decltype (s.filterType)> ((i / 2) % 5);
                 moveContinuous (i, s);
                 s.resonance = 10.0f;
             };
@@ -317,8 +324,8 @@ namespace
             c.expected = 6308595325121359477ull;
             c.blocks = 700;
             c.settingsFor = [] (int i, BlockSettings& s) {
-                s.quality = i < 600 ? 0 : 1;
-                s.cabinet = i < 200 ? 2 : i < 400 ? 1 : i < 450 ? 0 : 2;
+                s.quality = choice<decltype (s.quality)> (i < 600 ? 0 : 1);
+                s.cabinet = choice<decltype (s.cabinet)> (i < 200 ? 2 : i < 400 ? 1 : i < 450 ? 0 : 2);
                 s.cabinet2mic = i < 400;
                 s.cabinetRate = i < 300 ? 6.8f : 0.9f;
                 s.cabinetMicSpacing = i < 200 ? 90.0f : 0.0f;

@@ -9,7 +9,7 @@ TEST (ParameterCache, StartsAtTheHostDefaultsInEngineUnits)
     const ParameterCache cache;
     const auto s = cache.snapshot();
     EXPECT_FALSE (s.bypass);
-    EXPECT_EQ (s.mode, 0);
+    EXPECT_EQ (s.mode, Mode::filter);
     EXPECT_EQ (s.speed, 1.0f);
     EXPECT_EQ (s.range, 500.0f);
     EXPECT_EQ (s.resonance, 0.707f);
@@ -18,15 +18,15 @@ TEST (ParameterCache, StartsAtTheHostDefaultsInEngineUnits)
     EXPECT_EQ (s.attack, 1.5f);
     EXPECT_EQ (s.mix, 0.5f);
     EXPECT_EQ (s.tempoSync, 0);
-    EXPECT_EQ (s.filterType, 0);
-    EXPECT_EQ (s.lfoWaveform, 0);
-    EXPECT_EQ (s.quality, 2);
-    EXPECT_EQ (s.cabinet, 0);
+    EXPECT_EQ (s.filterType, Response::lowpass);
+    EXPECT_EQ (s.lfoWaveform, Waveform::triangle);
+    EXPECT_EQ (s.quality, Quality::standard);
+    EXPECT_EQ (s.cabinet, Cabinet::direct);
     EXPECT_FALSE (s.cabinet2mic);
     EXPECT_EQ (s.cabinetRate, 6.8f);
     EXPECT_EQ (s.cabinetMicSpacing, 180.0f);
     EXPECT_EQ (s.cabinetMicAngle, 0.0f);
-    EXPECT_EQ (s.otaModel, 0);
+    EXPECT_EQ (s.otaModel, OtaModel::authentic);
     EXPECT_EQ (s.outputGain, 1.0f);
 }
 
@@ -79,13 +79,13 @@ TEST (ParameterCache, ModeSyncAndFilterTypeAreOnlyTruncatedTheOtherChoicesAreHel
     cache.update ("cabinet2mic", 0.5f);
 
     auto s = cache.snapshot();
-    EXPECT_EQ (s.lfoWaveform, 4);
-    EXPECT_EQ (s.quality, 0);
-    EXPECT_EQ (s.cabinet, 2);
-    EXPECT_EQ (s.otaModel, 1);
-    EXPECT_EQ (s.mode, 1);
+    EXPECT_EQ (s.lfoWaveform, Waveform::random);
+    EXPECT_EQ (s.quality, Quality::off);
+    EXPECT_EQ (s.cabinet, Cabinet::full);
+    EXPECT_EQ (s.otaModel, OtaModel::smooth);
+    EXPECT_EQ (s.mode, Mode::sampleHold);
     EXPECT_EQ (s.tempoSync, 6);
-    EXPECT_EQ (s.filterType, 4);
+    EXPECT_EQ (s.filterType, Response::peak);
     EXPECT_TRUE (s.bypass);
     EXPECT_FALSE (s.cabinet2mic);
 
@@ -94,9 +94,9 @@ TEST (ParameterCache, ModeSyncAndFilterTypeAreOnlyTruncatedTheOtherChoicesAreHel
     cache.update ("tempoSync", -1.5f);
     cache.update ("filterType", 9.0f);
     s = cache.snapshot();
-    EXPECT_EQ (s.mode, 5);
+    EXPECT_EQ (static_cast<int> (s.mode), 5);
     EXPECT_EQ (s.tempoSync, -1);
-    EXPECT_EQ (s.filterType, 9);
+    EXPECT_EQ (static_cast<int> (s.filterType), 9);
 }
 
 TEST (ParameterCache, UnknownIdChangesNothing)
@@ -105,5 +105,5 @@ TEST (ParameterCache, UnknownIdChangesNothing)
     cache.update ("notAParameter", 3.0f);
     cache.update ("Range", 1000.0f);
     EXPECT_EQ (cache.snapshot().range, 500.0f);
-    EXPECT_EQ (cache.snapshot().mode, 0);
+    EXPECT_EQ (cache.snapshot().mode, Mode::filter);
 }

@@ -57,7 +57,7 @@ TEST (Processor, AcceptsMonoOrStereoInToStereoOutOnly)
 TEST (Processor, CacheIsPrimedAndFollowsParameters)
 {
     PreparedProcessor fx;
-    EXPECT_EQ (fx.processor->getParameterCache().snapshot().quality, 2);
+    EXPECT_EQ (fx.processor->getParameterCache().snapshot().quality, velmor::Quality::standard);
     fx.set ("cabinetMicAngle", 360.0f);
     fx.set ("output", 100.0f);
     fx.set ("mix", 100.0f);

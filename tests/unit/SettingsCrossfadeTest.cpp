@@ -21,7 +21,7 @@ namespace
         float previousOut = 0.0f;
         float largestJump = 0.0f;
 
-        EngineRun (int quality, int block, double rate = 48000.0) : buffer (2, block), blockSize (block)
+        EngineRun (Quality quality, int block, double rate = 48000.0) : buffer (2, block), blockSize (block)
         {
             settings.quality = quality;
             settings.mix = 1.0f;
@@ -55,41 +55,41 @@ namespace
 
 TEST (SettingsCrossfade, OtaModelChangeFadesOverTwentyFiveMillisecondsBelowHigh)
 {
-    for (int quality : { 0, 1, 2 })
+    for (Quality quality : { Quality::off, Quality::eco, Quality::standard })
     {
         EngineRun run (quality, 128);
         run.blocks (20);
-        run.settings.otaModel = 1;
+        run.settings.otaModel = OtaModel::smooth;
         run.block();
 
         // max(block, floor(0.025 * 48000)) = 1200 samples: ten 128-sample blocks.
-        EXPECT_EQ (run.engine.getSettingsFadeLength(), 1200) << quality;
-        EXPECT_EQ (run.engine.getSettingsFadePosition(), 128) << quality;
+        EXPECT_EQ (run.engine.getSettingsFadeLength(), 1200) << (int) quality;
+        EXPECT_EQ (run.engine.getSettingsFadePosition(), 128) << (int) quality;
         run.blocks (8);
-        EXPECT_EQ (run.engine.getSettingsFadePosition(), 9 * 128) << quality;
+        EXPECT_EQ (run.engine.getSettingsFadePosition(), 9 * 128) << (int) quality;
         run.block();
-        EXPECT_EQ (run.engine.getSettingsFadeLength(), 0) << quality;
-        EXPECT_EQ (run.engine.getSettingsFadePosition(), 0) << quality;
+        EXPECT_EQ (run.engine.getSettingsFadeLength(), 0) << (int) quality;
+        EXPECT_EQ (run.engine.getSettingsFadePosition(), 0) << (int) quality;
     }
 }
 
 TEST (SettingsCrossfade, LongBlocksFadeWithinTheBlock)
 {
-    EngineRun run (2, 2048);
+    EngineRun run (Quality::standard, 2048);
     run.blocks (4);
-    run.settings.otaModel = 1;
+    run.settings.otaModel = OtaModel::smooth;
     run.block();
     EXPECT_EQ (run.engine.getSettingsFadeLength(), 0); // max(2048, 1200): done within the block
 }
 
 TEST (SettingsCrossfade, OtherSteppedChangesAndHighQualityFadeWithinOneBlock)
 {
-    struct Case { int quality; const char* what; void (*change) (BlockSettings&); };
+    struct Case { Quality quality; const char* what; void (*change) (BlockSettings&); };
     const Case cases[] = {
-        { 3, "OTA model at High", [] (BlockSettings& s) { s.otaModel = 1; } },
-        { 2, "filter type", [] (BlockSettings& s) { s.filterType = 2; } },
-        { 0, "mode", [] (BlockSettings& s) { s.mode = 1; } },
-        { 1, "waveform", [] (BlockSettings& s) { s.lfoWaveform = 3; } },
+        { Quality::high, "OTA model at High", [] (BlockSettings& s) { s.otaModel = OtaModel::smooth; } },
+        { Quality::standard, "filter type", [] (BlockSettings& s) { s.filterType = Response::highpass; } },
+        { Quality::off, "mode", [] (BlockSettings& s) { s.mode = Mode::sampleHold; } },
+        { Quality::eco, "waveform", [] (BlockSettings& s) { s.lfoWaveform = Waveform::sawtooth; } },
     };
 
     for (const auto& c : cases)
@@ -105,18 +105,18 @@ TEST (SettingsCrossfade, OtherSteppedChangesAndHighQualityFadeWithinOneBlock)
 TEST (SettingsCrossfade, SteppedChangesDoNotClick)
 {
     // A hard switch from lowpass to highpass would jump by far more than the signal moves per sample.
-    EngineRun faded (0, 256);
+    EngineRun faded (Quality::off, 256);
     faded.blocks (30);
     const float steadyJump = faded.largestJump;
 
-    for (int type : { 2, 3, 4, 1, 0 })
+    for (Response type : { Response::highpass, Response::notch, Response::peak, Response::bandpass, Response::lowpass })
     {
         faded.settings.filterType = type;
         faded.blocks (6);
     }
-    faded.settings.otaModel = 1;
+    faded.settings.otaModel = OtaModel::smooth;
     faded.blocks (12);
-    faded.settings.mode = 2;
+    faded.settings.mode = Mode::envelope;
     faded.blocks (6);
 
     EXPECT_LT (faded.largestJump, 3.0f * steadyJump + 0.02f);
