@@ -293,8 +293,8 @@ void AudioEngine::runCabinetStage (juce::AudioBuffer<float>& buffer, int numChan
     const int mode = juce::jlimit (0, 2, s.cabinet != Cabinet::direct ? static_cast<int> (s.cabinet) : 1);
     const float angle = wrapDegrees (s.cabinetMicAngle);
 
-    cabinet.configure (mode, s.cabinet2mic, juce::jlimit (0.1f, 10.0f, s.cabinetRate),
-                       juce::jlimit (0.0f, 180.0f, s.cabinetMicSpacing) / 360.0f, angle / 360.0f);
+    // Rate and spacing arrive within their parameters' ranges (the cache holds them there).
+    cabinet.configure (mode, s.cabinet2mic, s.cabinetRate, s.cabinetMicSpacing / 360.0f, angle / 360.0f);
     cabinet.process (buffer.getArrayOfWritePointers(), numChannels, n);
 
     crossfadeFromDry (buffer, numChannels, n, cabinetDryBuffer, cabinetRamp);
