@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/Lanes.h"
+
 #include <array>
 #include <cmath>
 #include <vector>
@@ -77,45 +79,45 @@ private:
     void applyMode() noexcept;
 };
 
-/** Parabolic sine of a rotor position in turns, 0 <= u < 1; exact at the quarter turns. */
-inline float rotorSine (float u) noexcept
+/** Parabolic sine of a rotor position in turns, 0 <= u < 1; exact at the quarter turns. With
+    a = 2u folded into [0, 1] the half wave is v = 4a (1 - a), negative past half a turn, and
+    v + 0.225 v (|v| - 1) pulls it to within 0.002 of sin (2 pi u). */
+template <typename T>
+inline T rotorSine (T u) noexcept
 {
-    float a = 2.0f * u;
-    if (a > 1.0f)
-        a = 2.0f - a;
+    T a = T (2.0f) * u;
+    a = select (a > T (1.0f), T (2.0f) - a, a);
 
-    float v = 4.0f * a * (1.0f - a);
-    if (u > 0.5f)
-        v = -v;
+    T v = T (4.0f) * a * (T (1.0f) - a);
+    v = negateWhere (u > T (0.5f), v);
 
-    return v + 0.225f * v * (std::abs (v) - 1.0f);
+    return v + T (0.225f) * v * (absolute (v) - T (1.0f));
 }
 
-/** Four-point cubic read from a circular line, delay samples behind the write position. */
+/** Four-point cubic read from circular lines of size samples, delay samples behind the write
+    position; lane i reads lines[i] (float reads lines[0]). With c = write - delay, wrapped into
+    [0, size), its whole part i and fraction f, and the points d, e, g, h at i - 1 ... i + 2:
+    e + f (0.5 (g - d) + f ((d - 2.5 e + 2 g - 0.5 h) + f (1.5 (e - g) + 0.5 (h - d)))). */
+template <typename T>
+inline T readCubic (const float* const* lines, int size, int writePosition, T delay) noexcept
+{
+    T c = T (static_cast<float> (writePosition)) - delay;
+    c = select (c < T (0.0f), c + T (static_cast<float> (size)), c);
+
+    const T f = c - truncateLanes (c);
+
+    T points[4];
+    gatherRuns (lines, size, c, -1, points);
+    const T d = points[0], e = points[1], g = points[2], h = points[3];
+
+    return e + f * (T (0.5f) * (g - d) + f * ((d - T (2.5f) * e + T (2.0f) * g - T (0.5f) * h)
+                                              + f * (T (1.5f) * (e - g) + T (0.5f) * (h - d))));
+}
+
+/** readCubic from one line. */
 inline float readCubic (const float* line, int size, int writePosition, float delay) noexcept
 {
-    float c = static_cast<float> (writePosition) - delay;
-    if (c < 0.0f)
-        c += static_cast<float> (size);
-
-    const int i = static_cast<int> (c);
-    const float f = c - static_cast<float> (i);
-
-    const auto at = [line, size] (int index) noexcept
-    {
-        if (index < 0)
-            index += size;
-        else if (index >= size)
-            index -= size;
-        return line[index];
-    };
-
-    const float d = at (i - 1);
-    const float e = at (i);
-    const float g = at (i + 1);
-    const float h = at (i + 2);
-
-    return e + f * (0.5f * (g - d) + f * ((d - 2.5f * e + 2.0f * g - 0.5f * h) + f * (1.5f * (e - g) + 0.5f * (h - d))));
+    return readCubic<float> (&line, size, writePosition, delay);
 }
 
 } // namespace velmor
