@@ -186,9 +186,10 @@ inline void gatherRuns (const float* const* buffers, int size, float at, int off
 
 inline void gatherRuns (const float* const* buffers, int size, SimdFloat at, int offset, SimdFloat (&points)[4]) noexcept
 {
-    const __m128i start = _mm_add_epi32 (_mm_cvttps_epi32 (at.v), _mm_set1_epi32 (offset));
-    const __m128i inside = _mm_and_si128 (_mm_cmpgt_epi32 (start, _mm_set1_epi32 (-1)),
-                                          _mm_cmplt_epi32 (start, _mm_set1_epi32 (size - 3)));
+    // The offset goes into the addresses rather than the lanes, a step off the read's path.
+    const __m128i whole = _mm_cvttps_epi32 (at.v);
+    const __m128i inside = _mm_and_si128 (_mm_cmpgt_epi32 (whole, _mm_set1_epi32 (-1 - offset)),
+                                          _mm_cmplt_epi32 (whole, _mm_set1_epi32 (size - 3 - offset)));
 
     if (_mm_movemask_epi8 (inside) != 0xffff)
     {
@@ -207,11 +208,11 @@ inline void gatherRuns (const float* const* buffers, int size, SimdFloat at, int
 
     // Two channels side by side repeat their runs in the upper lanes: two loads serve all four.
     const bool repeated = buffers[2] == buffers[0] && buffers[3] == buffers[1]
-                       && _mm_movemask_epi8 (_mm_cmpeq_epi32 (start, _mm_shuffle_epi32 (start, _MM_SHUFFLE (1, 0, 1, 0)))) == 0xffff;
+                       && _mm_movemask_epi8 (_mm_cmpeq_epi32 (whole, _mm_shuffle_epi32 (whole, _MM_SHUFFLE (1, 0, 1, 0)))) == 0xffff;
     if (repeated)
     {
-        const __m128 r0 = _mm_loadu_ps (buffers[0] + _mm_cvtsi128_si32 (start));
-        const __m128 r1 = _mm_loadu_ps (buffers[1] + _mm_cvtsi128_si32 (_mm_shuffle_epi32 (start, _MM_SHUFFLE (1, 1, 1, 1))));
+        const __m128 r0 = _mm_loadu_ps (buffers[0] + (offset + _mm_cvtsi128_si32 (whole)));
+        const __m128 r1 = _mm_loadu_ps (buffers[1] + (offset + _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, _MM_SHUFFLE (1, 1, 1, 1)))));
         const __m128 low = _mm_unpacklo_ps (r0, r1), high = _mm_unpackhi_ps (r0, r1);
         points[0] = SimdFloat (_mm_movelh_ps (low, low));
         points[1] = SimdFloat (_mm_movehl_ps (low, low));
@@ -220,10 +221,10 @@ inline void gatherRuns (const float* const* buffers, int size, SimdFloat at, int
         return;
     }
 
-    __m128 r0 = _mm_loadu_ps (buffers[0] + _mm_cvtsi128_si32 (start));
-    __m128 r1 = _mm_loadu_ps (buffers[1] + _mm_cvtsi128_si32 (_mm_shuffle_epi32 (start, _MM_SHUFFLE (1, 1, 1, 1))));
-    __m128 r2 = _mm_loadu_ps (buffers[2] + _mm_cvtsi128_si32 (_mm_shuffle_epi32 (start, _MM_SHUFFLE (2, 2, 2, 2))));
-    __m128 r3 = _mm_loadu_ps (buffers[3] + _mm_cvtsi128_si32 (_mm_shuffle_epi32 (start, _MM_SHUFFLE (3, 3, 3, 3))));
+    __m128 r0 = _mm_loadu_ps (buffers[0] + (offset + _mm_cvtsi128_si32 (whole)));
+    __m128 r1 = _mm_loadu_ps (buffers[1] + (offset + _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, _MM_SHUFFLE (1, 1, 1, 1)))));
+    __m128 r2 = _mm_loadu_ps (buffers[2] + (offset + _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, _MM_SHUFFLE (2, 2, 2, 2)))));
+    __m128 r3 = _mm_loadu_ps (buffers[3] + (offset + _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, _MM_SHUFFLE (3, 3, 3, 3)))));
     _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
     points[0] = SimdFloat (r0);
     points[1] = SimdFloat (r1);

@@ -343,6 +343,25 @@ void RotaryCabinet::process (float* const* channels, int numChannels, int n) noe
         // The microphones' offsets on the rotor; at rest they too hold for the block.
         T offsets = lanesOf (angleNow * spread, spacingNow * spread + angleNow * spread);
 
+        // At rest the amount holds for the block, so a block below the threshold passes straight
+        // through and the loop below never has to ask; the channel state stands as it is.
+        if (atRestThisBlock && amountNow <= 0.001f)
+        {
+            for (int k = 0; k < n; ++k)
+            {
+                float inL = left[k];
+                float inR = twoChannels ? right[k] : 0.0f;
+
+                if (mixMics)
+                    inL = inR = (inL + inR) / 2.0f;
+
+                left[k] = inL;
+                if constexpr (twoChannels)
+                    right[k] = inR;
+            }
+            return;
+        }
+
         for (int k = 0; k < n; ++k)
         {
             if constexpr (! atRestThisBlock)
@@ -357,7 +376,7 @@ void RotaryCabinet::process (float* const* channels, int numChannels, int n) noe
             if (mixMics)
                 inL = inR = (inL + inR) / 2.0f;
 
-            if (amountNow <= 0.001f)
+            if (! atRestThisBlock && amountNow <= 0.001f)
             {
                 left[k] = inL;
                 if constexpr (twoChannels)
@@ -389,14 +408,6 @@ void RotaryCabinet::process (float* const* channels, int numChannels, int n) noe
                 offsets = lanesOf (angleNow * spread, spacingNow * spread + angleNow * spread);
             }
 
-            // The rotor as each microphone sees it, and the brightness's position a little ahead.
-            const T u = fractionalPart (offsets + T (phase));
-            T ahead = u + T (0.15f);
-            ahead = select (ahead >= T (1.0f), ahead - T (1.0f), ahead);
-
-            T s, t;
-            applyToBoth (u, ahead, [] (T x) noexcept { return rotorSine (x); }, s, t);
-
             if (haveLines)
             {
                 delayLeft[write] = laneOf (p, 0);
@@ -410,9 +421,25 @@ void RotaryCabinet::process (float* const* channels, int numChannels, int n) noe
                 vibratoLanes = T (vibratoNow);
             }
 
-            // Doppler: the read point swings around the base delay with the rotor.
+            // The rotor as each microphone sees it, and the brightness's position a little ahead.
+            const T u = fractionalPart (offsets + T (phase));
+            T ahead = u + T (0.15f);
+            ahead = select (ahead >= T (1.0f), ahead - T (1.0f), ahead);
+
+            T s, t;
             if (vibratoNow > 0.001f && haveLines)
+            {
+                // Doppler: the read point swings around the base delay with the rotor. The read is
+                // the longest path through the sample and starts from the rotor's sine, so that
+                // sine is taken on its own rather than packed with the brightness's.
+                s = rotorSine (u);
                 p = p + (readCubic (lines, size, write, s * delayDepthLanes + delayBaseLanes) - p) * vibratoLanes;
+                t = rotorSine (ahead);
+            }
+            else
+            {
+                applyToBoth (u, ahead, [] (T x) noexcept { return rotorSine (x); }, s, t);
+            }
 
             if (haveLines && ++write >= size)
                 write = 0;
