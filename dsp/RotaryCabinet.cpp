@@ -171,10 +171,10 @@ void RotaryCabinet::reset() noexcept
     angle = angleTarget = 0.0f;
 }
 
-void RotaryCabinet::configure (int newMode, bool twoMics, float rotorHz, float newSpacingTarget,
+void RotaryCabinet::configure (Cabinet newMode, bool twoMics, float rotorHz, float newSpacingTarget,
                                float newAngleTarget) noexcept
 {
-    mode = newMode;
+    mode = static_cast<int> (newMode);
     amountTarget = 1.0f;
     micSwitch = twoMics ? 1.0f : 0.0f;
     phaseIncrement = static_cast<float> (rotorHz / sampleRate);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/Lanes.h"
+#include "dsp/Modes.h"
 
 #include <array>
 #include <cmath>
@@ -15,7 +16,7 @@ namespace velmor
 struct RotaryCabinet
 {
     double sampleRate = 44100.0;
-    int mode = 0;           // requested: 1 Subtle, 2 Full
+    int mode = 0;           // requested, as a Cabinet value: 1 Subtle, 2 Full
     int appliedMode = -1;   // the mode the targets were made for; 0 or less means a fresh start
     bool full = false;
 
@@ -65,9 +66,9 @@ struct RotaryCabinet
     void prepare (double hostRate);
     void reset() noexcept;
 
-    /** Per-block settings: mode (1 Subtle, 2 Full), 2-mic switch, rotor speed in Hz, mic spacing
-        and mic angle in turns. Also raises the amount target to 1. */
-    void configure (int newMode, bool twoMics, float rotorHz, float newSpacingTarget, float newAngleTarget) noexcept;
+    /** Per-block settings: the cabinet (Subtle or Full), 2-mic switch, rotor speed in Hz, mic
+        spacing and mic angle in turns. Also raises the amount target to 1. */
+    void configure (Cabinet newMode, bool twoMics, float rotorHz, float newSpacingTarget, float newAngleTarget) noexcept;
 
     /** Processes the first min(numChannels, 2) channels of n samples in place. */
     void process (float* const* channels, int numChannels, int n) noexcept;

@@ -287,7 +287,7 @@ void AudioEngine::runCabinetStage (juce::AudioBuffer<float>& buffer, int numChan
     for (int ch = 0; ch < channels; ++ch)
         cabinetDryBuffer.copyFrom (ch, 0, buffer, ch, 0, samples);
 
-    const int mode = juce::jlimit (0, 2, s.cabinet > 0 ? s.cabinet : 1);
+    const auto mode = static_cast<Cabinet> (juce::jlimit (0, 2, s.cabinet > 0 ? s.cabinet : 1));
     float angle = std::fmod (s.cabinetMicAngle, 360.0f);
     if (angle < 0.0f)
         angle += 360.0f;

@@ -169,7 +169,7 @@ TEST (RotaryCabinet, MonoAndStereoLoopsGiveTheSameBitsPerChannel)
             }
 
             for (auto* cab : { &both, &leftOnly, &rightOnly })
-                cab->configure (mode, false, hz, 0.25f, 0.1f);
+                cab->configure (static_cast<Cabinet> (mode), false, hz, 0.25f, 0.1f);
 
             float* stereo[] = { left.data(), right.data() };
             float* monoL[] = { monoLeft.data() };
@@ -217,7 +217,7 @@ TEST (RotaryCabinet, FreshStartSnapsTheModeTargets)
     {
         RotaryCabinet cab;
         cab.prepare (rate);
-        cab.configure (c.mode, false, 6.8f, 0.5f, 0.0f);
+        cab.configure (static_cast<Cabinet> (c.mode), false, 6.8f, 0.5f, 0.0f);
         std::vector<float> left (16, 0.0f), right (16, 0.0f);
         float* channels[] = { left.data(), right.data() };
         cab.process (channels, 2, 16);
@@ -236,7 +236,7 @@ TEST (RotaryCabinet, FreshStartSnapsTheModeTargets)
         EXPECT_NEAR (20.0 * std::log10 (std::abs (h)), 2.0, 1e-3);
 
         // Switching mode now glides with the 10 ms smoother.
-        cab.configure (3 - c.mode, false, 6.8f, 0.5f, 0.0f);
+        cab.configure (static_cast<Cabinet> (3 - c.mode), false, 6.8f, 0.5f, 0.0f);
         cab.process (channels, 2, 1);
         EXPECT_NE (cab.modDepth, c.depth);
         EXPECT_GT (std::abs (cab.modDepth - cab.modDepthTarget), 0.29f);
@@ -248,7 +248,7 @@ TEST (RotaryCabinet, MicAngleGlidesAlongTheShorterArc)
 {
     RotaryCabinet cab;
     cab.prepare (rate);
-    cab.configure (1, true, 1.0f, 0.5f, 350.0f / 360.0f);
+    cab.configure (Cabinet::subtle, true, 1.0f, 0.5f, 350.0f / 360.0f);
 
     std::vector<float> left ((size_t) block, 0.1f), right ((size_t) block, 0.1f);
     float* channels[] = { left.data(), right.data() };
@@ -256,7 +256,7 @@ TEST (RotaryCabinet, MicAngleGlidesAlongTheShorterArc)
         cab.process (channels, 2, block);
     ASSERT_NEAR (cab.angle, 350.0f / 360.0f, 1e-4f);
 
-    cab.configure (1, true, 1.0f, 0.5f, 10.0f / 360.0f);
+    cab.configure (Cabinet::subtle, true, 1.0f, 0.5f, 10.0f / 360.0f);
     for (int k = 0; k < 48000; ++k)
     {
         cab.process (channels, 2, 1);
@@ -309,7 +309,7 @@ TEST (CabinetStage, MatchesAStandaloneCabinetWithItsOnOffCrossfade)
             {
                 for (int ch = 0; ch < 2; ++ch)
                     std::copy_n (dry.channel (ch).begin() + b * block, block, wet[ch].begin());
-                cab.configure (choice > 0 ? choice : 1, c.twoMics, 6.8f, 0.5f, 0.0f);
+                cab.configure (static_cast<Cabinet> (choice > 0 ? choice : 1), c.twoMics, 6.8f, 0.5f, 0.0f);
                 float* channels[] = { wet[0].data(), wet[1].data() };
                 cab.process (channels, 2, block);
             }
