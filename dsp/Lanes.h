@@ -206,21 +206,6 @@ inline void gatherRuns (const float* const* buffers, int size, SimdFloat at, int
         return;
     }
 
-    // Two channels side by side repeat their runs in the upper lanes: two loads serve all four.
-    const bool repeated = buffers[2] == buffers[0] && buffers[3] == buffers[1]
-                       && _mm_movemask_epi8 (_mm_cmpeq_epi32 (whole, _mm_shuffle_epi32 (whole, _MM_SHUFFLE (1, 0, 1, 0)))) == 0xffff;
-    if (repeated)
-    {
-        const __m128 r0 = _mm_loadu_ps (buffers[0] + (offset + _mm_cvtsi128_si32 (whole)));
-        const __m128 r1 = _mm_loadu_ps (buffers[1] + (offset + _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, _MM_SHUFFLE (1, 1, 1, 1)))));
-        const __m128 low = _mm_unpacklo_ps (r0, r1), high = _mm_unpackhi_ps (r0, r1);
-        points[0] = SimdFloat (_mm_movelh_ps (low, low));
-        points[1] = SimdFloat (_mm_movehl_ps (low, low));
-        points[2] = SimdFloat (_mm_movelh_ps (high, high));
-        points[3] = SimdFloat (_mm_movehl_ps (high, high));
-        return;
-    }
-
     __m128 r0 = _mm_loadu_ps (buffers[0] + (offset + _mm_cvtsi128_si32 (whole)));
     __m128 r1 = _mm_loadu_ps (buffers[1] + (offset + _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, _MM_SHUFFLE (1, 1, 1, 1)))));
     __m128 r2 = _mm_loadu_ps (buffers[2] + (offset + _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, _MM_SHUFFLE (2, 2, 2, 2)))));
@@ -230,6 +215,49 @@ inline void gatherRuns (const float* const* buffers, int size, SimdFloat at, int
     points[1] = SimdFloat (r1);
     points[2] = SimdFloat (r2);
     points[3] = SimdFloat (r3);
+}
+
+/** Two buffers read as two channels side by side, (left, right, left, right). */
+struct StereoSources
+{
+    const float* left;
+    const float* right;
+};
+
+/** gatherRuns for two channels side by side: lanes 0 and 2 read left, 1 and 3 read right, and
+    at holds the two channels' positions as (left, right, left, right), so the two runs serve all
+    four lanes. float is one channel and reads left. */
+inline void gatherRuns (StereoSources sources, int size, float at, int offset, float (&points)[4]) noexcept
+{
+    gatherRuns (&sources.left, size, at, offset, points);
+}
+
+inline void gatherRuns (StereoSources sources, int size, SimdFloat at, int offset, SimdFloat (&points)[4]) noexcept
+{
+    const __m128i whole = _mm_cvttps_epi32 (at.v);
+    const int left = _mm_cvtsi128_si32 (whole);
+    const int right = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, _MM_SHUFFLE (1, 1, 1, 1)));
+
+    __m128 l, r;
+    if (left + offset >= 0 && left + offset + 3 < size && right + offset >= 0 && right + offset + 3 < size)
+    {
+        l = _mm_loadu_ps (sources.left + (left + offset));
+        r = _mm_loadu_ps (sources.right + (right + offset));
+    }
+    else
+    {
+        alignas (16) float runs[2][4];
+        gatherRuns (&sources.left, size, laneOf (at, 0), offset, runs[0]);
+        gatherRuns (&sources.right, size, laneOf (at, 1), offset, runs[1]);
+        l = _mm_load_ps (runs[0]);
+        r = _mm_load_ps (runs[1]);
+    }
+
+    const __m128 low = _mm_unpacklo_ps (l, r), high = _mm_unpackhi_ps (l, r);
+    points[0] = SimdFloat (_mm_movelh_ps (low, low));
+    points[1] = SimdFloat (_mm_movehl_ps (low, low));
+    points[2] = SimdFloat (_mm_movelh_ps (high, high));
+    points[3] = SimdFloat (_mm_movehl_ps (high, high));
 }
 
 /** f (a) and f (b) for two values that each hold two channels as (left, right, left, right): the

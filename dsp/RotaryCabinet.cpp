@@ -338,7 +338,7 @@ void RotaryCabinet::process (float* const* channels, int numChannels, int n) noe
         const T smoothing16HzLanes (smoothing16Hz);
         const T delayDepthLanes (depthOfDelay);
         const T delayBaseLanes (delayBase);
-        const float* const lines[4] = { delayLeft, delayRight, delayLeft, delayRight };
+        const StereoSources lines { delayLeft, delayRight };
 
         // The microphones' offsets on the rotor; at rest they too hold for the block.
         T offsets = lanesOf (angleNow * spread, spacingNow * spread + angleNow * spread);

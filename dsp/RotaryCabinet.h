@@ -96,15 +96,15 @@ inline T rotorSine (T u) noexcept
 }
 
 /** Four-point cubic read from circular lines of size samples, delay samples behind the write
-    position; lane i reads lines[i] (float reads lines[0]). With c = write - delay, wrapped into
-    [0, size), its whole part i and fraction f, and the points d, e, g, h at i - 1 ... i + 2:
+    position; lane i reads lines[i] (float reads lines[0]), or with StereoSources the two
+    channels side by side. With c = write - delay, wrapped into [0, size), its whole part i and
+    fraction f, and the points d, e, g, h at i - 1 ... i + 2:
     e + f (0.5 (g - d) + f ((d - 2.5 e + 2 g - 0.5 h) + f (1.5 (e - g) + 0.5 (h - d)))). */
-template <typename T>
-inline T readCubic (const float* const* lines, int size, int writePosition, T delay) noexcept
+template <typename T, typename Sources>
+inline T readCubicFrom (Sources lines, int size, int writePosition, T delay) noexcept
 {
     T c = T (static_cast<float> (writePosition)) - delay;
     c = select (c < T (0.0f), c + T (static_cast<float> (size)), c);
-
     const T f = c - truncateLanes (c);
 
     T points[4];
@@ -115,10 +115,22 @@ inline T readCubic (const float* const* lines, int size, int writePosition, T de
                                               + f * (T (1.5f) * (e - g) + T (0.5f) * (h - d))));
 }
 
+template <typename T>
+inline T readCubic (const float* const* lines, int size, int writePosition, T delay) noexcept
+{
+    return readCubicFrom (lines, size, writePosition, delay);
+}
+
+template <typename T>
+inline T readCubic (StereoSources lines, int size, int writePosition, T delay) noexcept
+{
+    return readCubicFrom (lines, size, writePosition, delay);
+}
+
 /** readCubic from one line. */
 inline float readCubic (const float* line, int size, int writePosition, float delay) noexcept
 {
-    return readCubic<float> (&line, size, writePosition, delay);
+    return readCubicFrom (&line, size, writePosition, delay);
 }
 
 } // namespace velmor

@@ -128,6 +128,8 @@ TEST (RotaryCabinet, RotorSineAndCubicReadGiveTheScalarBitsInEveryLane)
             const SimdFloat apart (_mm_setr_ps (delays[0], delays[1], delays[2], delays[3]));
             const SimdFloat read = readCubic (sources, size, writePosition, apart);
             const SimdFloat stereo = readCubic (pair, size, writePosition, SimdFloat::stereo (delays[0], delays[1]));
+            const SimdFloat sideBySide = readCubic (StereoSources { lines[0], lines[1] }, size, writePosition,
+                                                    SimdFloat::stereo (delays[0], delays[1]));
 
             for (int j = 0; j < 4; ++j)
             {
@@ -135,6 +137,7 @@ TEST (RotaryCabinet, RotorSineAndCubicReadGiveTheScalarBitsInEveryLane)
                     << writePosition << " " << delays[j];
                 ASSERT_TRUE (sameBits (laneOf (stereo, j), readCubic (lines[j % 2], size, writePosition, delays[j % 2])))
                     << writePosition << " " << delays[j % 2];
+                ASSERT_TRUE (sameBits (laneOf (sideBySide, j), laneOf (stereo, j))) << writePosition << " " << delays[j % 2];
             }
         }
     }
