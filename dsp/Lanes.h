@@ -109,6 +109,17 @@ inline SimdFloat floorLanes (SimdFloat v) noexcept
     return SimdFloat (_mm_sub_ps (truncated, _mm_and_ps (_mm_cmpgt_ps (truncated, v.v), _mm_set1_ps (1.0f))));
 }
 
+/** v rounded toward zero by the conversion instructions, exact while |v| < 2^31. */
+inline float truncateLanes (float v) noexcept { return static_cast<float> (static_cast<int> (v)); }
+inline SimdFloat truncateLanes (SimdFloat v) noexcept { return SimdFloat (_mm_cvtepi32_ps (_mm_cvttps_epi32 (v.v))); }
+
+/** -v where the mask is set, v elsewhere: only the sign bit changes, as scalar negation. */
+inline float negateWhere (bool m, float v) noexcept { return m ? -v : v; }
+inline SimdFloat negateWhere (SimdMask m, SimdFloat v) noexcept
+{
+    return SimdFloat (_mm_xor_ps (v.v, _mm_and_ps (m.bits, _mm_set1_ps (-0.0f))));
+}
+
 /** 2^i for whole i within [-126, 127], built from its exponent bits. */
 inline float powerOfTwo (float i) noexcept
 {
@@ -143,6 +154,126 @@ inline float laneOf (SimdFloat v, int i) noexcept
         case 2:  return _mm_cvtss_f32 (_mm_shuffle_ps (v.v, v.v, _MM_SHUFFLE (2, 2, 2, 2)));
         default: return _mm_cvtss_f32 (_mm_shuffle_ps (v.v, v.v, _MM_SHUFFLE (3, 3, 3, 3)));
     }
+}
+
+/** Four consecutive entries around each lane's position in its own circular buffer of size
+    entries: with w the whole part of at (truncated, at >= 0), lane i of points[j] is
+    buffers[i][w_i + offset + j], an index below 0 or from size up wrapped once as a scalar read
+    of a circular line does (so each must lie within [-size, 2 size)). float reads buffers[0].
+    Away from the ends each lane's run is one unaligned load, and the runs are transposed. */
+inline void gatherRuns (const float* const* buffers, int size, float at, int offset, float (&points)[4]) noexcept
+{
+    const int start = static_cast<int> (at) + offset;
+    const float* const buffer = buffers[0];
+
+    if (start >= 0 && start + 3 < size)
+    {
+        for (int j = 0; j < 4; ++j)
+            points[j] = buffer[start + j];
+        return;
+    }
+
+    for (int j = 0; j < 4; ++j)
+    {
+        int index = start + j;
+        if (index < 0)
+            index += size;
+        else if (index >= size)
+            index -= size;
+        points[j] = buffer[index];
+    }
+}
+
+inline void gatherRuns (const float* const* buffers, int size, SimdFloat at, int offset, SimdFloat (&points)[4]) noexcept
+{
+    // The offset goes into the addresses rather than the lanes, a step off the read's path.
+    const __m128i whole = _mm_cvttps_epi32 (at.v);
+    const __m128i inside = _mm_and_si128 (_mm_cmpgt_epi32 (whole, _mm_set1_epi32 (-1 - offset)),
+                                          _mm_cmplt_epi32 (whole, _mm_set1_epi32 (size - 3 - offset)));
+
+    if (_mm_movemask_epi8 (inside) != 0xffff)
+    {
+        alignas (16) float values[4][4];
+        for (int i = 0; i < 4; ++i)
+        {
+            float run[4];
+            gatherRuns (buffers + i, size, laneOf (at, i), offset, run);
+            for (int j = 0; j < 4; ++j)
+                values[j][i] = run[j];
+        }
+        for (int j = 0; j < 4; ++j)
+            points[j] = SimdFloat::load (values[j]);
+        return;
+    }
+
+    __m128 r0 = _mm_loadu_ps (buffers[0] + (offset + _mm_cvtsi128_si32 (whole)));
+    __m128 r1 = _mm_loadu_ps (buffers[1] + (offset + _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, _MM_SHUFFLE (1, 1, 1, 1)))));
+    __m128 r2 = _mm_loadu_ps (buffers[2] + (offset + _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, _MM_SHUFFLE (2, 2, 2, 2)))));
+    __m128 r3 = _mm_loadu_ps (buffers[3] + (offset + _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, _MM_SHUFFLE (3, 3, 3, 3)))));
+    _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+    points[0] = SimdFloat (r0);
+    points[1] = SimdFloat (r1);
+    points[2] = SimdFloat (r2);
+    points[3] = SimdFloat (r3);
+}
+
+/** Two buffers read as two channels side by side, (left, right, left, right). */
+struct StereoSources
+{
+    const float* left;
+    const float* right;
+};
+
+/** gatherRuns for two channels side by side: lanes 0 and 2 read left, 1 and 3 read right, and
+    at holds the two channels' positions as (left, right, left, right), so the two runs serve all
+    four lanes. float is one channel and reads left. */
+inline void gatherRuns (StereoSources sources, int size, float at, int offset, float (&points)[4]) noexcept
+{
+    gatherRuns (&sources.left, size, at, offset, points);
+}
+
+inline void gatherRuns (StereoSources sources, int size, SimdFloat at, int offset, SimdFloat (&points)[4]) noexcept
+{
+    const __m128i whole = _mm_cvttps_epi32 (at.v);
+    const int left = _mm_cvtsi128_si32 (whole);
+    const int right = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, _MM_SHUFFLE (1, 1, 1, 1)));
+
+    __m128 l, r;
+    if (left + offset >= 0 && left + offset + 3 < size && right + offset >= 0 && right + offset + 3 < size)
+    {
+        l = _mm_loadu_ps (sources.left + (left + offset));
+        r = _mm_loadu_ps (sources.right + (right + offset));
+    }
+    else
+    {
+        alignas (16) float runs[2][4];
+        gatherRuns (&sources.left, size, laneOf (at, 0), offset, runs[0]);
+        gatherRuns (&sources.right, size, laneOf (at, 1), offset, runs[1]);
+        l = _mm_load_ps (runs[0]);
+        r = _mm_load_ps (runs[1]);
+    }
+
+    const __m128 low = _mm_unpacklo_ps (l, r), high = _mm_unpackhi_ps (l, r);
+    points[0] = SimdFloat (_mm_movelh_ps (low, low));
+    points[1] = SimdFloat (_mm_movehl_ps (low, low));
+    points[2] = SimdFloat (_mm_movelh_ps (high, high));
+    points[3] = SimdFloat (_mm_movehl_ps (high, high));
+}
+
+/** f (a) and f (b) for two values that each hold two channels as (left, right, left, right): the
+    SIMD form packs them into one, (a's left, a's right, b's left, b's right), for a single call
+    and spreads the halves back; float calls f twice. f must work lane by lane. */
+template <typename F> void applyToBoth (float a, float b, F&& f, float& fa, float& fb) noexcept
+{
+    fa = f (a);
+    fb = f (b);
+}
+
+template <typename F> void applyToBoth (SimdFloat a, SimdFloat b, F&& f, SimdFloat& fa, SimdFloat& fb) noexcept
+{
+    const SimdFloat both = f (SimdFloat (_mm_movelh_ps (a.v, b.v)));
+    fa = SimdFloat (_mm_movelh_ps (both.v, both.v));
+    fb = SimdFloat (_mm_movehl_ps (both.v, both.v));
 }
 
 /** The lanes from (or to) 16-byte aligned memory; float uses the first value. */

@@ -1,15 +1,12 @@
 #include "dsp/RotaryCabinet.h"
 
+#include "dsp/Lanes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
-
-#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
- #include <emmintrin.h>
- #define VELMOR_CABINET_LANES 1
-#endif
 
 namespace velmor
 {
@@ -26,9 +23,11 @@ namespace
 
     constexpr float flushThreshold = 1.0e-30f;
 
-    inline float flush (float v) noexcept
+    /** A value this small is zero: keeps the running filters out of denormals when the input stops. */
+    template <typename T>
+    inline T flush (T v) noexcept
     {
-        return (v > -flushThreshold && v < flushThreshold) ? 0.0f : v;
+        return select (absolute (v) < T (flushThreshold), T (0.0f), v);
     }
 
     inline float onePoleCoefficient (float omega, double fs) noexcept
@@ -74,124 +73,58 @@ namespace
     }
 
     /** x minus its floor; truncation is the floor for the non-negative positions used here. */
-    inline float fractionalPart (float x) noexcept
+    template <typename T>
+    inline T fractionalPart (T x) noexcept
     {
-        return x >= 0.0f ? x - static_cast<float> (static_cast<int> (x)) : x - std::floor (x);
+        if (allLanes (x >= T (0.0f)))
+            return x - truncateLanes (x);
+
+        return perLane (x, [] (float v) noexcept { return v >= 0.0f ? v - truncateLanes (v) : v - std::floor (v); });
     }
 
-    /** One direct-form-I biquad step; state is x1, x2, y1, y2. */
-    inline float presencePeak (const std::array<float, 5>& c, std::array<float, 4>& st, float x) noexcept
+    /** One channel's running filters: the presence peak's x1, x2, y1, y2, then the brightness
+        one-poles' moving corner and their two stages. */
+    template <typename T>
+    struct ChannelState
     {
-        const float y = c[0] * x + c[1] * st[0] + c[2] * st[1] - c[3] * st[2] - c[4] * st[3];
-        st[1] = st[0];
-        st[0] = x;
-        st[3] = st[2];
-        st[2] = flush (y);
+        T x1, x2, y1, y2;
+        T tone, z1, z2;
+    };
+
+    /** The smoothed voicing as lanes: the presence peak's b0, b1, b2, a1, a2, the amplitude
+        modulation depth, the brightness corners and the two-stage mix. */
+    template <typename T>
+    struct Voicing
+    {
+        T b0, b1, b2, a1, a2;
+        T modDepth, tone, open, steep;
+    };
+
+    /** One direct-form-I biquad step, y = b0 x + b1 x1 + b2 x2 - a1 y1 - a2 y2. */
+    template <typename T>
+    inline T presencePeak (const Voicing<T>& c, ChannelState<T>& st, T x) noexcept
+    {
+        const T y = c.b0 * x + c.b1 * st.x1 + c.b2 * st.x2 - c.a1 * st.y1 - c.a2 * st.y2;
+        st.x2 = st.x1;
+        st.x1 = x;
+        st.y2 = st.y1;
+        st.y1 = flush (y);
         return y;
     }
 
-#if VELMOR_CABINET_LANES
-    // The two channels side by side, left in lane 0 and right in lane 1: each lane runs exactly
-    // the scalar operations above in the same order, so the results are the same bits.
-
-    /** flush in every lane: -t < v < t is |v| < t, and both are false for a NaN. */
-    inline __m128 flushLanes (__m128 v) noexcept
+    /** The brightness: two one-poles whose corner moves between tone and open as the rotor's
+        sine t (a little ahead of the amplitude's) goes from -1 to 1, through a 16 Hz smoother;
+        steep mixes from the first stage (6 dB per octave) to the second (12). Halving is exact,
+        so the product with 0.5 is the division by 2. */
+    template <typename T>
+    inline T brightness (const Voicing<T>& c, ChannelState<T>& st, T p, T t, T smoothing16Hz) noexcept
     {
-        const __m128 tiny = _mm_cmplt_ps (_mm_andnot_ps (_mm_set1_ps (-0.0f), v), _mm_set1_ps (flushThreshold));
-        return _mm_andnot_ps (tiny, v);
+        const T target = c.tone + (c.open - c.tone) * (t + T (1.0f)) * T (0.5f);
+        st.tone = flush (st.tone + (target - st.tone) * smoothing16Hz);
+        st.z1 = flush (st.z1 + (p - st.z1) * st.tone);
+        st.z2 = flush (st.z2 + (st.z1 - st.z2) * st.tone);
+        return st.z1 + (st.z2 - st.z1) * c.steep;
     }
-
-    inline __m128 selectLanes (__m128 mask, __m128 ifTrue, __m128 ifFalse) noexcept
-    {
-        return _mm_or_ps (_mm_and_ps (mask, ifTrue), _mm_andnot_ps (mask, ifFalse));
-    }
-
-    /** rotorSine in every lane. */
-    inline __m128 rotorSineLanes (__m128 u) noexcept
-    {
-        const __m128 one = _mm_set1_ps (1.0f);
-        const __m128 signBit = _mm_set1_ps (-0.0f);
-
-        __m128 a = _mm_mul_ps (_mm_set1_ps (2.0f), u);
-        a = selectLanes (_mm_cmpgt_ps (a, one), _mm_sub_ps (_mm_set1_ps (2.0f), a), a);
-
-        __m128 v = _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (4.0f), a), _mm_sub_ps (one, a));
-        v = _mm_xor_ps (v, _mm_and_ps (_mm_cmpgt_ps (u, _mm_set1_ps (0.5f)), signBit));
-
-        const __m128 magnitude = _mm_andnot_ps (signBit, v);
-        return _mm_add_ps (v, _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (0.225f), v), _mm_sub_ps (magnitude, one)));
-    }
-
-    /** presencePeak in lanes 0 and 1; state is x1, x2, y1, y2. */
-    inline __m128 presencePeakLanes (const __m128 (&c)[5], __m128 (&st)[4], __m128 x) noexcept
-    {
-        const __m128 y = _mm_sub_ps (_mm_sub_ps (_mm_add_ps (_mm_add_ps (_mm_mul_ps (c[0], x), _mm_mul_ps (c[1], st[0])),
-                                                             _mm_mul_ps (c[2], st[1])),
-                                                 _mm_mul_ps (c[3], st[2])),
-                                     _mm_mul_ps (c[4], st[3]));
-        st[1] = st[0];
-        st[0] = x;
-        st[3] = st[2];
-        st[2] = flushLanes (y);
-        return y;
-    }
-
-    inline float lane1 (__m128 v) noexcept
-    {
-        return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1)));
-    }
-
-    /** readCubic for both lines, each lane with its own delay. */
-    inline __m128 readCubicLanes (const float* lineL, const float* lineR, int size, int writePosition,
-                                  __m128 delay) noexcept
-    {
-        __m128 c = _mm_sub_ps (_mm_set1_ps (static_cast<float> (writePosition)), delay);
-        c = selectLanes (_mm_cmplt_ps (c, _mm_setzero_ps()), _mm_add_ps (c, _mm_set1_ps (static_cast<float> (size))), c);
-
-        const __m128i i = _mm_cvttps_epi32 (c);
-        const __m128 f = _mm_sub_ps (c, _mm_cvtepi32_ps (i));
-        const int iL = _mm_cvtsi128_si32 (i);
-        const int iR = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (i, _MM_SHUFFLE (1, 1, 1, 1)));
-
-        __m128 d, e, g, h;
-        if (iL >= 1 && iL + 2 < size && iR >= 1 && iR + 2 < size)
-        {
-            // Away from the wrap the four points are consecutive: two loads and a transpose.
-            const __m128 pointsL = _mm_loadu_ps (lineL + iL - 1);
-            const __m128 pointsR = _mm_loadu_ps (lineR + iR - 1);
-            d = _mm_unpacklo_ps (pointsL, pointsR);
-            e = _mm_movehl_ps (d, d);
-            g = _mm_unpackhi_ps (pointsL, pointsR);
-            h = _mm_movehl_ps (g, g);
-        }
-        else
-        {
-            const auto at = [size] (const float* line, int index) noexcept
-            {
-                if (index < 0)
-                    index += size;
-                else if (index >= size)
-                    index -= size;
-                return line[index];
-            };
-
-            d = _mm_setr_ps (at (lineL, iL - 1), at (lineR, iR - 1), 0.0f, 0.0f);
-            e = _mm_setr_ps (at (lineL, iL), at (lineR, iR), 0.0f, 0.0f);
-            g = _mm_setr_ps (at (lineL, iL + 1), at (lineR, iR + 1), 0.0f, 0.0f);
-            h = _mm_setr_ps (at (lineL, iL + 2), at (lineR, iR + 2), 0.0f, 0.0f);
-        }
-
-        const __m128 half = _mm_set1_ps (0.5f);
-        const __m128 third = _mm_sub_ps (_mm_add_ps (_mm_sub_ps (d, _mm_mul_ps (_mm_set1_ps (2.5f), e)),
-                                                     _mm_mul_ps (_mm_set1_ps (2.0f), g)),
-                                         _mm_mul_ps (half, h));
-        const __m128 fourth = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (1.5f), _mm_sub_ps (e, g)),
-                                          _mm_mul_ps (half, _mm_sub_ps (h, d)));
-        const __m128 inner = _mm_add_ps (third, _mm_mul_ps (f, fourth));
-        const __m128 middle = _mm_add_ps (_mm_mul_ps (half, _mm_sub_ps (g, d)), _mm_mul_ps (f, inner));
-        return _mm_add_ps (e, _mm_mul_ps (f, middle));
-    }
-#endif
 }
 
 void RotaryCabinet::prepare (double hostRate)
@@ -238,10 +171,10 @@ void RotaryCabinet::reset() noexcept
     angle = angleTarget = 0.0f;
 }
 
-void RotaryCabinet::configure (int newMode, bool twoMics, float rotorHz, float newSpacingTarget,
+void RotaryCabinet::configure (Cabinet newMode, bool twoMics, float rotorHz, float newSpacingTarget,
                                float newAngleTarget) noexcept
 {
-    mode = newMode;
+    mode = static_cast<int> (newMode);
     amountTarget = 1.0f;
     micSwitch = twoMics ? 1.0f : 0.0f;
     phaseIncrement = static_cast<float> (rotorHz / sampleRate);
@@ -349,7 +282,7 @@ void RotaryCabinet::process (float* const* channels, int numChannels, int n) noe
     for (size_t c = 0; c < peakNow.size(); ++c)
         resting = resting && atRest (peakNow[c], smoothToward (peakNow[c], peakGoal[c], smoothing10ms));
 
-    // One 10 ms step of the smoothers that shape the sound; both loops below take it per sample.
+    // One 10 ms step of the smoothers that shape the sound, taken per sample while they move.
     const auto stepVoicingSmoothers = [&]() noexcept
     {
         modDepthNow = smoothToward (modDepthNow, modDepthGoal, smoothing10ms);
@@ -360,25 +293,93 @@ void RotaryCabinet::process (float* const* channels, int numChannels, int n) noe
             peakNow[c] = smoothToward (peakNow[c], peakGoal[c], smoothing10ms);
     };
 
-    const auto runSamples = [&] (auto restingTag) noexcept
+    // One loop for both layouts, lanes of T: float runs the one channel of a mono block, SimdFloat
+    // the two channels side by side as (left, right, left, right). The smoothers and the rotor
+    // stay scalar and are spread across the lanes where the channels use them.
+    const auto run = [&] (auto lane, auto restingTag) noexcept
     {
+        using T = decltype (lane);
         constexpr bool atRestThisBlock = decltype (restingTag)::value;
+        constexpr bool twoChannels = std::is_same_v<T, SimdFloat>;
+
+        const auto lanesOf = [] (float l, float r) noexcept
+        {
+            if constexpr (twoChannels)
+            {
+                return SimdFloat::stereo (l, r);
+            }
+            else
+            {
+                (void) r;
+                return l;
+            }
+        };
+
+        // The settings as lanes; at rest they hold for the whole block.
+        Voicing<T> voicing;
+        const auto spreadVoicing = [&]() noexcept
+        {
+            voicing = { T (peakNow[0]), T (peakNow[1]), T (peakNow[2]), T (peakNow[3]), T (peakNow[4]),
+                        T (modDepthNow), T (toneNow), T (openNow), T (steepNow) };
+        };
+        spreadVoicing();
+        T amountLanes (amountNow);
+        T vibratoLanes (vibratoNow);
+
+        const ChannelState<float> leftState { peakLeft[0], peakLeft[1], peakLeft[2], peakLeft[3],
+                                              toneL, lowPassNow[0], lowPassNow[2] };
+        ChannelState<T> st;
+        if constexpr (twoChannels)
+            st = stereoOf (leftState, ChannelState<float> { peakRight[0], peakRight[1], peakRight[2], peakRight[3],
+                                                              toneR, lowPassNow[1], lowPassNow[3] });
+        else
+            st = leftState;
+
+        const T smoothing16HzLanes (smoothing16Hz);
+        const T delayDepthLanes (depthOfDelay);
+        const T delayBaseLanes (delayBase);
+        const StereoSources lines { delayLeft, delayRight };
+
+        // The microphones' offsets on the rotor; at rest they too hold for the block.
+        T offsets = lanesOf (angleNow * spread, spacingNow * spread + angleNow * spread);
+
+        // At rest the amount holds for the block, so a block below the threshold passes straight
+        // through and the loop below never has to ask; the channel state stands as it is.
+        if (atRestThisBlock && amountNow <= 0.001f)
+        {
+            for (int k = 0; k < n; ++k)
+            {
+                float inL = left[k];
+                float inR = twoChannels ? right[k] : 0.0f;
+
+                if (mixMics)
+                    inL = inR = (inL + inR) / 2.0f;
+
+                left[k] = inL;
+                if constexpr (twoChannels)
+                    right[k] = inR;
+            }
+            return;
+        }
 
         for (int k = 0; k < n; ++k)
         {
             if constexpr (! atRestThisBlock)
+            {
                 amountNow = smoothToward (amountNow, amountGoal, smoothing10ms);
+                amountLanes = T (amountNow);
+            }
 
             float inL = left[k];
-            float inR = stereo ? right[k] : 0.0f;
+            float inR = twoChannels ? right[k] : 0.0f;
 
             if (mixMics)
                 inL = inR = (inL + inR) / 2.0f;
 
-            if (amountNow <= 0.001f)
+            if (! atRestThisBlock && amountNow <= 0.001f)
             {
                 left[k] = inL;
-                if (stereo)
+                if constexpr (twoChannels)
                     right[k] = inR;
                 continue;
             }
@@ -387,10 +388,11 @@ void RotaryCabinet::process (float* const* channels, int numChannels, int n) noe
             if constexpr (! atRestThisBlock)
             {
                 stepVoicingSmoothers();
+                spreadVoicing();
             }
 
-            float pL = presencePeak (peakNow, peakLeft, inL);
-            float pR = stereo ? presencePeak (peakNow, peakRight, inR) : 0.0f;
+            const T in = lanesOf (inL, inR);
+            T p = presencePeak (voicing, st, in);
 
             phase += increment;
             if (! std::isfinite (phase))
@@ -403,232 +405,89 @@ void RotaryCabinet::process (float* const* channels, int numChannels, int n) noe
                 spread = smoothToward (spread, switchTarget, k50);
                 spacingNow = smoothToward (spacingNow, spacingGoal, k50);
                 angleNow = turnToward (angleNow, angleGoal, k50);
+                offsets = lanesOf (angleNow * spread, spacingNow * spread + angleNow * spread);
             }
-
-            const float uL = fractionalPart (angleNow * spread + phase);
-            const float uR = fractionalPart (spacingNow * spread + angleNow * spread + phase);
-            const float sL = rotorSine (uL);
-            const float sR = rotorSine (uR);
 
             if (haveLines)
             {
-                delayLeft[write] = pL;
-                if (stereo)
-                    delayRight[write] = pR;
+                delayLeft[write] = laneOf (p, 0);
+                if constexpr (twoChannels)
+                    delayRight[write] = laneOf (p, 1);
             }
 
             if constexpr (! atRestThisBlock)
+            {
                 vibratoNow = smoothToward (vibratoNow, vibratoGoal, smoothing333Hz);
+                vibratoLanes = T (vibratoNow);
+            }
 
+            // The rotor as each microphone sees it, and the brightness's position a little ahead.
+            const T u = fractionalPart (offsets + T (phase));
+            T ahead = u + T (0.15f);
+            ahead = select (ahead >= T (1.0f), ahead - T (1.0f), ahead);
+
+            T s, t;
             if (vibratoNow > 0.001f && haveLines)
             {
-                pL += (readCubic (delayLeft, size, write, sL * depthOfDelay + delayBase) - pL) * vibratoNow;
-                if (stereo)
-                    pR += (readCubic (delayRight, size, write, sR * depthOfDelay + delayBase) - pR) * vibratoNow;
+                // Doppler: the read point swings around the base delay with the rotor. The read is
+                // the longest path through the sample and starts from the rotor's sine, so that
+                // sine is taken on its own rather than packed with the brightness's.
+                s = rotorSine (u);
+                p = p + (readCubic (lines, size, write, s * delayDepthLanes + delayBaseLanes) - p) * vibratoLanes;
+                t = rotorSine (ahead);
             }
-
-            if (haveLines && ++write >= size)
-                write = 0;
-
-            pL *= 1.0f + sL * modDepthNow;
-            pR *= 1.0f + sR * modDepthNow;
-
-            // Brightness peaks a little ahead of the amplitude.
-            const auto brightness = [&] (float u, float p, float& toneSide, float& z1, float& z2) noexcept
-            {
-                float ahead = u + 0.15f;
-                if (ahead >= 1.0f)
-                    ahead -= 1.0f;
-
-                const float t = rotorSine (ahead);
-                const float target = toneNow + (openNow - toneNow) * (t + 1.0f) / 2.0f;
-                toneSide = flush (toneSide + (target - toneSide) * smoothing16Hz);
-                z1 = flush (z1 + (p - z1) * toneSide);
-                z2 = flush (z2 + (z1 - z2) * toneSide);
-                return z1 + (z2 - z1) * steepNow;
-            };
-
-            const float wetL = brightness (uL, pL, toneL, lowPassNow[0], lowPassNow[2]);
-            left[k] = inL + (wetL - inL) * amountNow;
-
-            if (stereo)
-            {
-                const float wetR = brightness (uR, pR, toneR, lowPassNow[1], lowPassNow[3]);
-                right[k] = inR + (wetR - inR) * amountNow;
-            }
-        }
-    };
-
-#if VELMOR_CABINET_LANES
-    // Stereo: the channel work of the loop above, the two channels side by side in lanes 0 and 1
-    // with the same operations in the same order; the smoothers and the rotor stay scalar.
-    const auto runPairs = [&] (auto restingTag) noexcept
-    {
-        constexpr bool atRestThisBlock = decltype (restingTag)::value;
-
-        // The settings spread across the lanes; at rest they hold for the whole block.
-        __m128 peakCoefficients[5];
-        __m128 modDepthLanes = _mm_setzero_ps(), toneLanes = modDepthLanes, openLanes = modDepthLanes,
-               steepLanes = modDepthLanes;
-        const auto spreadSettings = [&]() noexcept
-        {
-            for (size_t c = 0; c < peakNow.size(); ++c)
-                peakCoefficients[c] = _mm_set1_ps (peakNow[c]);
-            modDepthLanes = _mm_set1_ps (modDepthNow);
-            toneLanes = _mm_set1_ps (toneNow);
-            openLanes = _mm_set1_ps (openNow);
-            steepLanes = _mm_set1_ps (steepNow);
-        };
-        spreadSettings();
-        __m128 amountLanes = _mm_set1_ps (amountNow);
-        __m128 vibratoLanes = _mm_set1_ps (vibratoNow);
-
-        __m128 peakState[4];
-        for (size_t j = 0; j < 4; ++j)
-            peakState[j] = _mm_setr_ps (peakLeft[j], peakRight[j], 0.0f, 0.0f);
-
-        __m128 toneSides = _mm_setr_ps (toneL, toneR, 0.0f, 0.0f);
-        __m128 z1 = _mm_setr_ps (lowPassNow[0], lowPassNow[1], 0.0f, 0.0f);
-        __m128 z2 = _mm_setr_ps (lowPassNow[2], lowPassNow[3], 0.0f, 0.0f);
-
-        const __m128 one = _mm_set1_ps (1.0f);
-        const __m128 smoothing16HzLanes = _mm_set1_ps (smoothing16Hz);
-        const __m128 delayDepthLanes = _mm_set1_ps (depthOfDelay);
-        const __m128 delayBaseLanes = _mm_set1_ps (delayBase);
-
-        // At rest the microphones' offsets on the rotor are the same for the whole block.
-        float offsetL = angleNow * spread;
-        float offsetR = spacingNow * spread + angleNow * spread;
-        __m128 offsets = _mm_setr_ps (offsetL, offsetR, 0.0f, 0.0f);
-
-        for (int k = 0; k < n; ++k)
-        {
-            if constexpr (! atRestThisBlock)
-            {
-                amountNow = smoothToward (amountNow, amountGoal, smoothing10ms);
-                amountLanes = _mm_set1_ps (amountNow);
-            }
-
-            float inL = left[k];
-            float inR = right[k];
-
-            if (mixMics)
-                inL = inR = (inL + inR) / 2.0f;
-
-            if (amountNow <= 0.001f)
-            {
-                left[k] = inL;
-                right[k] = inR;
-                continue;
-            }
-
-            modulated = true;
-            if constexpr (! atRestThisBlock)
-            {
-                stepVoicingSmoothers();
-                spreadSettings();
-            }
-
-            const __m128 in = _mm_unpacklo_ps (_mm_set_ss (inL), _mm_set_ss (inR));
-            __m128 p = presencePeakLanes (peakCoefficients, peakState, in);
-
-            phase += increment;
-            if (! std::isfinite (phase))
-                phase = 0.0f;
-            if (phase >= 1.0f)
-                phase -= std::floor (phase);
-
-            if constexpr (! atRestThisBlock)
-            {
-                spread = smoothToward (spread, switchTarget, k50);
-                spacingNow = smoothToward (spacingNow, spacingGoal, k50);
-                angleNow = turnToward (angleNow, angleGoal, k50);
-                offsetL = angleNow * spread;
-                offsetR = spacingNow * spread + angleNow * spread;
-                offsets = _mm_setr_ps (offsetL, offsetR, 0.0f, 0.0f);
-            }
-
-            const __m128 position = _mm_add_ps (offsets, _mm_set1_ps (phase));
-            __m128 u;
-            if ((_mm_movemask_ps (_mm_cmpge_ps (position, _mm_setzero_ps())) & 3) == 3)
-                u = _mm_sub_ps (position, _mm_cvtepi32_ps (_mm_cvttps_epi32 (position)));
             else
-                u = _mm_setr_ps (fractionalPart (_mm_cvtss_f32 (position)), fractionalPart (lane1 (position)), 0.0f, 0.0f);
-
-            // Lanes 0 and 1 the rotor positions, 2 and 3 the brightness's, a little ahead of them.
-            __m128 ahead = _mm_add_ps (u, _mm_set1_ps (0.15f));
-            ahead = selectLanes (_mm_cmpge_ps (ahead, one), _mm_sub_ps (ahead, one), ahead);
-            const __m128 sines = rotorSineLanes (_mm_movelh_ps (u, ahead));
-
-            if (haveLines)
             {
-                delayLeft[write] = _mm_cvtss_f32 (p);
-                delayRight[write] = lane1 (p);
-            }
-
-            if constexpr (! atRestThisBlock)
-            {
-                vibratoNow = smoothToward (vibratoNow, vibratoGoal, smoothing333Hz);
-                vibratoLanes = _mm_set1_ps (vibratoNow);
-            }
-
-            if (vibratoNow > 0.001f && haveLines)
-            {
-                const __m128 delay = _mm_add_ps (_mm_mul_ps (sines, delayDepthLanes), delayBaseLanes);
-                const __m128 read = readCubicLanes (delayLeft, delayRight, size, write, delay);
-                p = _mm_add_ps (p, _mm_mul_ps (_mm_sub_ps (read, p), vibratoLanes));
+                applyToBoth (u, ahead, [] (T x) noexcept { return rotorSine (x); }, s, t);
             }
 
             if (haveLines && ++write >= size)
                 write = 0;
 
-            p = _mm_mul_ps (p, _mm_add_ps (one, _mm_mul_ps (sines, modDepthLanes)));
+            p = p * (T (1.0f) + s * voicing.modDepth);
 
-            const __m128 t = _mm_movehl_ps (sines, sines);
-            const __m128 target = _mm_add_ps (toneLanes, _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (openLanes, toneLanes),
-                                                                                  _mm_add_ps (t, one)),
-                                                                     _mm_set1_ps (0.5f)));
-            toneSides = flushLanes (_mm_add_ps (toneSides, _mm_mul_ps (_mm_sub_ps (target, toneSides), smoothing16HzLanes)));
-            z1 = flushLanes (_mm_add_ps (z1, _mm_mul_ps (_mm_sub_ps (p, z1), toneSides)));
-            z2 = flushLanes (_mm_add_ps (z2, _mm_mul_ps (_mm_sub_ps (z1, z2), toneSides)));
-            const __m128 wet = _mm_add_ps (z1, _mm_mul_ps (_mm_sub_ps (z2, z1), steepLanes));
-            const __m128 out = _mm_add_ps (in, _mm_mul_ps (_mm_sub_ps (wet, in), amountLanes));
+            const T wet = brightness (voicing, st, p, t, smoothing16HzLanes);
+            const T out = in + (wet - in) * amountLanes;
 
-            left[k] = _mm_cvtss_f32 (out);
-            right[k] = lane1 (out);
+            left[k] = laneOf (out, 0);
+            if constexpr (twoChannels)
+                right[k] = laneOf (out, 1);
         }
 
-        alignas (16) float values[4];
-        for (size_t j = 0; j < 4; ++j)
+        const auto keep = [] (const ChannelState<float>& c, std::array<float, 4>& peakState, float& corner,
+                              float& z1, float& z2) noexcept
         {
-            _mm_store_ps (values, peakState[j]);
-            peakLeft[j] = values[0];
-            peakRight[j] = values[1];
+            peakState = { c.x1, c.x2, c.y1, c.y2 };
+            corner = c.tone;
+            z1 = c.z1;
+            z2 = c.z2;
+        };
+
+        if constexpr (twoChannels)
+        {
+            keep (channelOf (st, 0), peakLeft, toneL, lowPassNow[0], lowPassNow[2]);
+            keep (channelOf (st, 1), peakRight, toneR, lowPassNow[1], lowPassNow[3]);
         }
-        _mm_store_ps (values, toneSides);
-        toneL = values[0];
-        toneR = values[1];
-        _mm_store_ps (values, z1);
-        lowPassNow[0] = values[0];
-        lowPassNow[1] = values[1];
-        _mm_store_ps (values, z2);
-        lowPassNow[2] = values[0];
-        lowPassNow[3] = values[1];
+        else
+        {
+            keep (st, peakLeft, toneL, lowPassNow[0], lowPassNow[2]);
+        }
     };
 
     if (stereo)
     {
         if (resting)
-            runPairs (std::true_type {});
+            run (SimdFloat {}, std::true_type {});
         else
-            runPairs (std::false_type {});
+            run (SimdFloat {}, std::false_type {});
     }
     else
-#endif
-    if (resting)
-        runSamples (std::true_type {});
-    else
-        runSamples (std::false_type {});
+    {
+        if (resting)
+            run (0.0f, std::true_type {});
+        else
+            run (0.0f, std::false_type {});
+    }
 
     amount = amountNow;
     modDepth = modDepthNow;

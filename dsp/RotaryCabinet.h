@@ -1,5 +1,8 @@
 #pragma once
 
+#include "dsp/Lanes.h"
+#include "dsp/Modes.h"
+
 #include <array>
 #include <cmath>
 #include <vector>
@@ -13,7 +16,7 @@ namespace velmor
 struct RotaryCabinet
 {
     double sampleRate = 44100.0;
-    int mode = 0;           // requested: 1 Subtle, 2 Full
+    int mode = 0;           // requested, as a Cabinet value: 1 Subtle, 2 Full
     int appliedMode = -1;   // the mode the targets were made for; 0 or less means a fresh start
     bool full = false;
 
@@ -63,9 +66,9 @@ struct RotaryCabinet
     void prepare (double hostRate);
     void reset() noexcept;
 
-    /** Per-block settings: mode (1 Subtle, 2 Full), 2-mic switch, rotor speed in Hz, mic spacing
-        and mic angle in turns. Also raises the amount target to 1. */
-    void configure (int newMode, bool twoMics, float rotorHz, float newSpacingTarget, float newAngleTarget) noexcept;
+    /** Per-block settings: the cabinet (Subtle or Full), 2-mic switch, rotor speed in Hz, mic
+        spacing and mic angle in turns. Also raises the amount target to 1. */
+    void configure (Cabinet newMode, bool twoMics, float rotorHz, float newSpacingTarget, float newAngleTarget) noexcept;
 
     /** Processes the first min(numChannels, 2) channels of n samples in place. */
     void process (float* const* channels, int numChannels, int n) noexcept;
@@ -77,45 +80,57 @@ private:
     void applyMode() noexcept;
 };
 
-/** Parabolic sine of a rotor position in turns, 0 <= u < 1; exact at the quarter turns. */
-inline float rotorSine (float u) noexcept
+/** Parabolic sine of a rotor position in turns, 0 <= u < 1; exact at the quarter turns. With
+    a = 2u folded into [0, 1] the half wave is v = 4a (1 - a), negative past half a turn, and
+    v + 0.225 v (|v| - 1) pulls it to within 0.002 of sin (2 pi u). */
+template <typename T>
+inline T rotorSine (T u) noexcept
 {
-    float a = 2.0f * u;
-    if (a > 1.0f)
-        a = 2.0f - a;
+    T a = T (2.0f) * u;
+    a = select (a > T (1.0f), T (2.0f) - a, a);
 
-    float v = 4.0f * a * (1.0f - a);
-    if (u > 0.5f)
-        v = -v;
+    T v = T (4.0f) * a * (T (1.0f) - a);
+    v = negateWhere (u > T (0.5f), v);
 
-    return v + 0.225f * v * (std::abs (v) - 1.0f);
+    return v + T (0.225f) * v * (absolute (v) - T (1.0f));
 }
 
-/** Four-point cubic read from a circular line, delay samples behind the write position. */
+/** Four-point cubic read from circular lines of size samples, delay samples behind the write
+    position; lane i reads lines[i] (float reads lines[0]), or with StereoSources the two
+    channels side by side. With c = write - delay, wrapped into [0, size), its whole part i and
+    fraction f, and the points d, e, g, h at i - 1 ... i + 2:
+    e + f (0.5 (g - d) + f ((d - 2.5 e + 2 g - 0.5 h) + f (1.5 (e - g) + 0.5 (h - d)))). */
+template <typename T, typename Sources>
+inline T readCubicFrom (Sources lines, int size, int writePosition, T delay) noexcept
+{
+    T c = T (static_cast<float> (writePosition)) - delay;
+    c = select (c < T (0.0f), c + T (static_cast<float> (size)), c);
+    const T f = c - truncateLanes (c);
+
+    T points[4];
+    gatherRuns (lines, size, c, -1, points);
+    const T d = points[0], e = points[1], g = points[2], h = points[3];
+
+    return e + f * (T (0.5f) * (g - d) + f * ((d - T (2.5f) * e + T (2.0f) * g - T (0.5f) * h)
+                                              + f * (T (1.5f) * (e - g) + T (0.5f) * (h - d))));
+}
+
+template <typename T>
+inline T readCubic (const float* const* lines, int size, int writePosition, T delay) noexcept
+{
+    return readCubicFrom (lines, size, writePosition, delay);
+}
+
+template <typename T>
+inline T readCubic (StereoSources lines, int size, int writePosition, T delay) noexcept
+{
+    return readCubicFrom (lines, size, writePosition, delay);
+}
+
+/** readCubic from one line. */
 inline float readCubic (const float* line, int size, int writePosition, float delay) noexcept
 {
-    float c = static_cast<float> (writePosition) - delay;
-    if (c < 0.0f)
-        c += static_cast<float> (size);
-
-    const int i = static_cast<int> (c);
-    const float f = c - static_cast<float> (i);
-
-    const auto at = [line, size] (int index) noexcept
-    {
-        if (index < 0)
-            index += size;
-        else if (index >= size)
-            index -= size;
-        return line[index];
-    };
-
-    const float d = at (i - 1);
-    const float e = at (i);
-    const float g = at (i + 1);
-    const float h = at (i + 2);
-
-    return e + f * (0.5f * (g - d) + f * ((d - 2.5f * e + 2.0f * g - 0.5f * h) + f * (1.5f * (e - g) + 0.5f * (h - d))));
+    return readCubicFrom (&line, size, writePosition, delay);
 }
 
 } // namespace velmor

@@ -289,12 +289,12 @@ void AudioEngine::runCabinetStage (juce::AudioBuffer<float>& buffer, int numChan
     for (int ch = 0; ch < channels; ++ch)
         cabinetDryBuffer.copyFrom (ch, 0, buffer, ch, 0, samples);
 
-    // Fading out to "Direct", the rotor keeps its last depth.
-    const int mode = juce::jlimit (0, 2, s.cabinet != Cabinet::direct ? static_cast<int> (s.cabinet) : 1);
+    // While it fades out to "Direct", the rotor runs at the Subtle depth.
+    const Cabinet stage = s.cabinet == Cabinet::direct ? Cabinet::subtle : s.cabinet;
     const float angle = wrapDegrees (s.cabinetMicAngle);
 
     // Rate and spacing arrive within their parameters' ranges (the cache holds them there).
-    cabinet.configure (mode, s.cabinet2mic, s.cabinetRate, s.cabinetMicSpacing / 360.0f, angle / 360.0f);
+    cabinet.configure (stage, s.cabinet2mic, s.cabinetRate, s.cabinetMicSpacing / 360.0f, angle / 360.0f);
     cabinet.process (buffer.getArrayOfWritePointers(), numChannels, n);
 
     crossfadeFromDry (buffer, numChannels, n, cabinetDryBuffer, cabinetRamp);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <complex>
 #include <cmath>
+#include <cstring>
 
 using namespace velmor;
 using namespace velmor::test;
@@ -87,6 +88,112 @@ TEST (RotaryCabinet, CubicReadReproducesAStraightLineAcrossTheWrap)
         EXPECT_NEAR (readCubic (line, size, writePosition, delay), 100.0f - 0.5f * delay, 1e-4f) << delay;
 }
 
+namespace
+{
+    bool sameBits (float a, float b)
+    {
+        return std::memcmp (&a, &b, sizeof (a)) == 0;
+    }
+}
+
+// The kernels run as float for one channel and as SIMD lanes for two: every lane must give the
+// bits of the scalar form.
+TEST (RotaryCabinet, RotorSineAndCubicReadGiveTheScalarBitsInEveryLane)
+{
+    for (int i = 0; i < 4000; i += 4)
+    {
+        float u[4];
+        for (int j = 0; j < 4; ++j)
+            u[j] = std::nextafter ((float) (i + j) / 4000.0f, j % 2 == 0 ? 1.0f : 0.0f);
+
+        const SimdFloat lanes (_mm_setr_ps (u[0], u[1], u[2], u[3]));
+        const SimdFloat sines = rotorSine (lanes);
+        for (int j = 0; j < 4; ++j)
+            ASSERT_TRUE (sameBits (laneOf (sines, j), rotorSine (u[j]))) << u[j];
+    }
+
+    constexpr int size = 37;
+    float lines[4][size];
+    for (int j = 0; j < 4; ++j)
+        for (int k = 0; k < size; ++k)
+            lines[j][k] = std::sin (0.37f * (float) k + (float) j) * (float) (j + 1);
+    const float* const sources[4] = { lines[0], lines[1], lines[2], lines[3] };
+    const float* const pair[4] = { lines[0], lines[1], lines[0], lines[1] };
+
+    for (int writePosition = 0; writePosition < size; ++writePosition)
+    {
+        for (float delay = 0.5f; delay < 30.0f; delay += 0.37f)
+        {
+            const float delays[4] = { delay, delay + 3.1f, 1.0f + 0.5f * delay, 30.0f - delay };
+            const SimdFloat apart (_mm_setr_ps (delays[0], delays[1], delays[2], delays[3]));
+            const SimdFloat read = readCubic (sources, size, writePosition, apart);
+            const SimdFloat stereo = readCubic (pair, size, writePosition, SimdFloat::stereo (delays[0], delays[1]));
+            const SimdFloat sideBySide = readCubic (StereoSources { lines[0], lines[1] }, size, writePosition,
+                                                    SimdFloat::stereo (delays[0], delays[1]));
+
+            for (int j = 0; j < 4; ++j)
+            {
+                ASSERT_TRUE (sameBits (laneOf (read, j), readCubic (lines[j], size, writePosition, delays[j])))
+                    << writePosition << " " << delays[j];
+                ASSERT_TRUE (sameBits (laneOf (stereo, j), readCubic (lines[j % 2], size, writePosition, delays[j % 2])))
+                    << writePosition << " " << delays[j % 2];
+                ASSERT_TRUE (sameBits (laneOf (sideBySide, j), laneOf (stereo, j))) << writePosition << " " << delays[j % 2];
+            }
+        }
+    }
+}
+
+// A mono block runs the float loop, a stereo one the lane loop. With one microphone both channels
+// see the same rotor, so each channel of a stereo cabinet matches a mono cabinet fed that channel,
+// bit for bit, through mode glides, rate changes and uneven blocks.
+TEST (RotaryCabinet, MonoAndStereoLoopsGiveTheSameBitsPerChannel)
+{
+    for (const int firstMode : { 1, 2 })
+    {
+        RotaryCabinet both, leftOnly, rightOnly;
+        for (auto* cab : { &both, &leftOnly, &rightOnly })
+            cab->prepare (rate);
+
+        juce::Random random (firstMode);
+        std::vector<float> left (700), right (700), monoLeft (700), monoRight (700);
+        int mode = firstMode;
+
+        for (int b = 0; b < 120; ++b)
+        {
+            if (b % 25 == 24)
+                mode = 3 - mode;
+            const float hz = b < 60 ? 6.8f : 0.8f;
+            const int n = 1 + (b * 97) % 700;
+
+            for (int k = 0; k < n; ++k)
+            {
+                left[(size_t) k] = monoLeft[(size_t) k] = 0.5f * (random.nextFloat() - 0.5f);
+                right[(size_t) k] = monoRight[(size_t) k] = b % 7 == 3 ? 0.0f : 0.3f * std::sin (0.01f * (float) (b * 700 + k));
+            }
+
+            for (auto* cab : { &both, &leftOnly, &rightOnly })
+                cab->configure (static_cast<Cabinet> (mode), false, hz, 0.25f, 0.1f);
+
+            float* stereo[] = { left.data(), right.data() };
+            float* monoL[] = { monoLeft.data() };
+            float* monoR[] = { monoRight.data() };
+            both.process (stereo, 2, n);
+            leftOnly.process (monoL, 1, n);
+            rightOnly.process (monoR, 1, n);
+
+            for (int k = 0; k < n; ++k)
+            {
+                ASSERT_TRUE (sameBits (left[(size_t) k], monoLeft[(size_t) k])) << "block " << b << " sample " << k;
+                ASSERT_TRUE (sameBits (right[(size_t) k], monoRight[(size_t) k])) << "block " << b << " sample " << k;
+            }
+        }
+
+        EXPECT_TRUE (sameBits (both.toneLeft, leftOnly.toneLeft));
+        EXPECT_TRUE (sameBits (both.toneRight, rightOnly.toneLeft));
+        EXPECT_TRUE (sameBits (both.rotorPhase, leftOnly.rotorPhase));
+    }
+}
+
 TEST (RotaryCabinet, LineHoldsFiveMillisecondsPlusFourSamples)
 {
     struct Case { double hostRate; int lineSize; float baseDelay; };
@@ -113,7 +220,7 @@ TEST (RotaryCabinet, FreshStartSnapsTheModeTargets)
     {
         RotaryCabinet cab;
         cab.prepare (rate);
-        cab.configure (c.mode, false, 6.8f, 0.5f, 0.0f);
+        cab.configure (static_cast<Cabinet> (c.mode), false, 6.8f, 0.5f, 0.0f);
         std::vector<float> left (16, 0.0f), right (16, 0.0f);
         float* channels[] = { left.data(), right.data() };
         cab.process (channels, 2, 16);
@@ -132,7 +239,7 @@ TEST (RotaryCabinet, FreshStartSnapsTheModeTargets)
         EXPECT_NEAR (20.0 * std::log10 (std::abs (h)), 2.0, 1e-3);
 
         // Switching mode now glides with the 10 ms smoother.
-        cab.configure (3 - c.mode, false, 6.8f, 0.5f, 0.0f);
+        cab.configure (static_cast<Cabinet> (3 - c.mode), false, 6.8f, 0.5f, 0.0f);
         cab.process (channels, 2, 1);
         EXPECT_NE (cab.modDepth, c.depth);
         EXPECT_GT (std::abs (cab.modDepth - cab.modDepthTarget), 0.29f);
@@ -144,7 +251,7 @@ TEST (RotaryCabinet, MicAngleGlidesAlongTheShorterArc)
 {
     RotaryCabinet cab;
     cab.prepare (rate);
-    cab.configure (1, true, 1.0f, 0.5f, 350.0f / 360.0f);
+    cab.configure (Cabinet::subtle, true, 1.0f, 0.5f, 350.0f / 360.0f);
 
     std::vector<float> left ((size_t) block, 0.1f), right ((size_t) block, 0.1f);
     float* channels[] = { left.data(), right.data() };
@@ -152,7 +259,7 @@ TEST (RotaryCabinet, MicAngleGlidesAlongTheShorterArc)
         cab.process (channels, 2, block);
     ASSERT_NEAR (cab.angle, 350.0f / 360.0f, 1e-4f);
 
-    cab.configure (1, true, 1.0f, 0.5f, 10.0f / 360.0f);
+    cab.configure (Cabinet::subtle, true, 1.0f, 0.5f, 10.0f / 360.0f);
     for (int k = 0; k < 48000; ++k)
     {
         cab.process (channels, 2, 1);
@@ -205,7 +312,7 @@ TEST (CabinetStage, MatchesAStandaloneCabinetWithItsOnOffCrossfade)
             {
                 for (int ch = 0; ch < 2; ++ch)
                     std::copy_n (dry.channel (ch).begin() + b * block, block, wet[ch].begin());
-                cab.configure (choice > 0 ? choice : 1, c.twoMics, 6.8f, 0.5f, 0.0f);
+                cab.configure (static_cast<Cabinet> (choice > 0 ? choice : 1), c.twoMics, 6.8f, 0.5f, 0.0f);
                 float* channels[] = { wet[0].data(), wet[1].data() };
                 cab.process (channels, 2, block);
             }
