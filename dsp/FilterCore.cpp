@@ -187,19 +187,21 @@ void FilterCore::run (float* const* channels, int m, const MixGains& gains) noex
     // coefficients, and the independent work fills the time the chain leaves idle.
     constexpr int chunk = SmoothInputStage::maxCount;
 
+    // Every lane a sample reads is written before it (the channels' lanes, and for two channels
+    // their copies in lanes 2 and 3), so the buffers need no clearing per call.
     struct Prepared
     {
-        alignas (16) float input[chunk][4] = {};
-        alignas (16) float aligned[chunk][4] = {};
-        alignas (16) float k[chunk][4] = {};
-        alignas (16) float g1[chunk][4] = {};
-        alignas (16) float g2[chunk][4] = {};
-        alignas (16) float d[chunk][4] = {};
-        alignas (16) float bound[chunk][4] = {};   // Smooth model only
+        alignas (16) float input[chunk][4];
+        alignas (16) float aligned[chunk][4];
+        alignas (16) float k[chunk][4];
+        alignas (16) float g1[chunk][4];
+        alignas (16) float g2[chunk][4];
+        alignas (16) float d[chunk][4];
+        alignas (16) float bound[chunk][4];   // Smooth model only
     };
 
     Prepared prepared[2];
-    alignas (16) float saturated[chunk][4] = {};   // the Smooth model's filter inputs
+    alignas (16) float saturated[chunk][4];   // the Smooth model's filter inputs
 
     const double rate = voices[0].filter.sampleRate;
     const OtaModel model = voices[0].filter.model;
