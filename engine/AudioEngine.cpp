@@ -62,7 +62,6 @@ AudioEngine::AudioEngine()
 {
     for (int q = 0; q < numChains; ++q)
     {
-        chains[(size_t) q].quality = static_cast<Quality> (q);
         chains[(size_t) q].factor = 1 << q;
     }
 

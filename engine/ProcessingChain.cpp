@@ -12,11 +12,10 @@ int truncatedLatency (const juce::dsp::Oversampling<float>& oversampler) noexcep
 
 void ProcessingChain::prepare (Quality newQuality, double hostRate, int maxBlockSize, int numChannels)
 {
-    quality = newQuality;
-    const int stages = static_cast<int> (quality);
+    const int stages = static_cast<int> (newQuality);
     factor = 1 << stages;
 
-    if (quality == Quality::off)
+    if (newQuality == Quality::off)
     {
         oversampler.reset();
         halfBand.prepare (0, numChannels, maxBlockSize);

@@ -27,7 +27,6 @@ struct ProcessingChain
     FilterCore shadowCore;
     std::array<SampleDelay, 2> compensationDelays;
     RotaryCabinet cabinet;
-    Quality quality = Quality::off;
     int factor = 1;
     int latency = 0;
     int compensation = 0;

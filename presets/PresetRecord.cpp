@@ -11,14 +11,6 @@ namespace
 {
     using params::Kind;
 
-    int rowOf (const juce::String& id)
-    {
-        for (size_t i = 0; i < params::table.size(); ++i)
-            if (id == params::table[i].id)
-                return (int) i;
-        return -1;
-    }
-
     /** Rows in the preset's own order: hashing, applying, and the file's attribute order. */
     constexpr std::array<const params::Row*, params::table.size()> presetRows = [] {
         std::array<const params::Row*, params::table.size()> rows {};
@@ -129,13 +121,13 @@ const std::array<const char*, params::table.size()>& PresetRecord::parameterOrde
 
 float PresetRecord::getParameterValue (const juce::String& parameterId) const
 {
-    const int row = rowOf (parameterId);
+    const int row = params::indexOf (parameterId.toRawUTF8());
     return row >= 0 ? (float) values[(size_t) row] : 0.0f;
 }
 
 bool PresetRecord::setParameterValue (const juce::String& parameterId, float value)
 {
-    const int row = rowOf (parameterId);
+    const int row = params::indexOf (parameterId.toRawUTF8());
     if (row < 0)
         return false;
 

@@ -7,14 +7,6 @@ namespace
 {
     constexpr auto relaxed = std::memory_order_relaxed;
     static_assert (std::atomic<std::uint32_t>::is_always_lock_free, "the audio thread reads these");
-
-    int rowOf (const char* id) noexcept
-    {
-        for (size_t i = 0; i < params::table.size(); ++i)
-            if (std::string_view (id) == params::table[i].id)
-                return (int) i;
-        return -1;
-    }
 }
 
 ParameterCache::ParameterCache() noexcept
@@ -25,7 +17,7 @@ ParameterCache::ParameterCache() noexcept
 
 void ParameterCache::update (const char* id, float v) noexcept
 {
-    const int row = rowOf (id);
+    const int row = params::indexOf (id);
     if (row >= 0)
         words[(size_t) row].store (params::toEngineWord (params::table[(size_t) row], v), relaxed);
 }

@@ -47,20 +47,13 @@ namespace
         return demo;
     }
 
-    const params::Row* rowOf (const juce::String& id)
-    {
-        for (const auto& row : params::table)
-            if (id == row.id)
-                return &row;
-        return nullptr;
-    }
-
     /** Choices and switches take an index; a real parameter its own units. */
     int indexCountOf (const params::Row& row) { return row.kind == params::Kind::real ? 0 : params::numChoices (row); }
 
     bool setPlainValue (juce::AudioPluginInstance& plugin, const juce::String& id, double value, juce::String& error)
     {
-        const auto* row = rowOf (id);
+        const int tableIndex = params::indexOf (id.toRawUTF8());
+        const auto* row = tableIndex >= 0 ? &params::table[(size_t) tableIndex] : nullptr;
         auto* p = row != nullptr ? host::findParameter (plugin, id) : nullptr;
         if (p == nullptr)
         {
