@@ -285,6 +285,19 @@ template <typename T> T loadLanes (const float* aligned16) noexcept
         return SimdFloat::load (aligned16);
 }
 
+/** One sample's channels stored side by side (left, right) as the two-channel lanes (left, right,
+    left, right); float takes the one channel. */
+template <typename T> T loadChannels (const float* p) noexcept
+{
+    if constexpr (std::is_same_v<T, float>)
+        return *p;
+    else
+    {
+        const __m128i pair = _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p));
+        return SimdFloat (_mm_castsi128_ps (_mm_shuffle_epi32 (pair, _MM_SHUFFLE (1, 0, 1, 0))));
+    }
+}
+
 inline void storeLanes (float v, float* aligned16) noexcept { *aligned16 = v; }
 inline void storeLanes (SimdFloat v, float* aligned16) noexcept { v.store (aligned16); }
 

@@ -112,14 +112,41 @@ namespace
         return y;
     }
 
-    /** The brightness: two one-poles whose corner moves between tone and open as the rotor's
-        sine t (a little ahead of the amplitude's) goes from -1 to 1, through a 16 Hz smoother;
-        steep mixes from the first stage (6 dB per octave) to the second (12). Halving is exact,
-        so the product with 0.5 is the division by 2. */
-    template <typename T>
-    inline T brightness (const Voicing<T>& c, ChannelState<T>& st, T p, T t, T smoothing16Hz) noexcept
+    /** The rotor one sample on, within [0, 1); a non-finite phase starts again from 0. */
+    inline float advanceRotor (float phase, float increment) noexcept
     {
-        const T target = c.tone + (c.open - c.tone) * (t + T (1.0f)) * T (0.5f);
+        phase += increment;
+        if (! std::isfinite (phase))
+            phase = 0.0f;
+        if (phase >= 1.0f) // floor (phase) >= 1 for a finite phase that only grows
+            phase -= std::floor (phase);
+        return phase;
+    }
+
+    /** The rotor as each microphone sees it (its offset plus the phase, in turns), and the
+        brightness's position 0.15 turn ahead of that. */
+    template <typename T>
+    inline void rotorPositions (T offsets, T phase, T& u, T& ahead) noexcept
+    {
+        u = fractionalPart (offsets + phase);
+        ahead = u + T (0.15f);
+        ahead = select (ahead >= T (1.0f), ahead - T (1.0f), ahead);
+    }
+
+    /** The brightness corner's goal: from tone to open as the rotor's sine t (a little ahead of
+        the amplitude's) goes from -1 to 1. Halving is exact, so the product with 0.5 is the
+        division by 2. */
+    template <typename T>
+    inline T brightnessGoal (T tone, T open, T t) noexcept
+    {
+        return tone + (open - tone) * (t + T (1.0f)) * T (0.5f);
+    }
+
+    /** The brightness: two one-poles whose corner follows its goal through a 16 Hz smoother;
+        steep mixes from the first stage (6 dB per octave) to the second (12). */
+    template <typename T>
+    inline T brightness (const Voicing<T>& c, ChannelState<T>& st, T p, T target, T smoothing16Hz) noexcept
+    {
         st.tone = flush (st.tone + (target - st.tone) * smoothing16Hz);
         st.z1 = flush (st.z1 + (p - st.z1) * st.tone);
         st.z2 = flush (st.z2 + (st.z1 - st.z2) * st.tone);
@@ -343,115 +370,185 @@ void RotaryCabinet::process (float* const* channels, int numChannels, int n) noe
         // The microphones' offsets on the rotor; at rest they too hold for the block.
         T offsets = lanesOf (angleNow * spread, spacingNow * spread + angleNow * spread);
 
-        // At rest the amount holds for the block, so a block below the threshold passes straight
-        // through and the loop below never has to ask; the channel state stands as it is.
-        if (atRestThisBlock && amountNow <= 0.001f)
+        const auto readInput = [&] (int k) noexcept
         {
-            for (int k = 0; k < n; ++k)
-            {
-                float inL = left[k];
-                float inR = twoChannels ? right[k] : 0.0f;
-
-                if (mixMics)
-                    inL = inR = (inL + inR) / 2.0f;
-
-                left[k] = inL;
-                if constexpr (twoChannels)
-                    right[k] = inR;
-            }
-            return;
-        }
-
-        for (int k = 0; k < n; ++k)
-        {
-            if constexpr (! atRestThisBlock)
-            {
-                amountNow = smoothToward (amountNow, amountGoal, smoothing10ms);
-                amountLanes = T (amountNow);
-            }
-
             float inL = left[k];
             float inR = twoChannels ? right[k] : 0.0f;
 
             if (mixMics)
                 inL = inR = (inL + inR) / 2.0f;
 
-            if (! atRestThisBlock && amountNow <= 0.001f)
+            return lanesOf (inL, inR);
+        };
+
+        const auto writeOutput = [&] (int k, T out) noexcept
+        {
+            left[k] = laneOf (out, 0);
+            if constexpr (twoChannels)
+                right[k] = laneOf (out, 1);
+        };
+
+        // At rest the amount holds for the block, so a block below the threshold passes straight
+        // through and the loop below never has to ask; the channel state stands as it is.
+        if (atRestThisBlock && amountNow <= 0.001f)
+        {
+            for (int k = 0; k < n; ++k)
+                writeOutput (k, readInput (k));
+            return;
+        }
+
+        if constexpr (atRestThisBlock)
+        {
+            // At rest the work splits into three passes over chunks of the block. The presence
+            // peak and the brightness are recursions and run sample by sample; between them the
+            // rotor, the Doppler read and the amplitude depend on neither, and run four lanes at
+            // a time across samples and channels (lane slot 2k + c holds channel c of sample k,
+            // or slot k sample k of a mono block). The lanes compute what the per-sample loop
+            // below computes, so the samples are the same.
+            constexpr int channelCount = twoChannels ? 2 : 1;
+            constexpr int maxChunk = 64;
+            constexpr int slotCapacity = maxChunk * channelCount + 4;
+
+            alignas (16) float phases[slotCapacity];
+            alignas (16) float writes[slotCapacity];
+            alignas (16) float shaped[slotCapacity];   // the presence peak's output, then the swung signal
+            alignas (16) float goals[slotCapacity];    // the brightness corner's goal
+
+            // The first pass writes a chunk into the lines before the second reads them, so a
+            // chunk may not reach the oldest sample a read can still want.
+            int chunk = maxChunk;
+            if (haveLines)
+                chunk = std::clamp (size - static_cast<int> (std::ceil (delayBase + depthOfDelay)) - 4, 1, maxChunk);
+
+            const bool doppler = vibratoNow > 0.001f && haveLines;
+            const float* const slotLines[4] = { delayLeft, twoChannels ? delayRight : delayLeft, delayLeft,
+                                                twoChannels ? delayRight : delayLeft };
+            const SimdFloat slotOffsets (offsets);
+            const SimdFloat wideDepth (depthOfDelay), wideBase (delayBase), wideVibrato (vibratoNow);
+            const SimdFloat wideModDepth (modDepthNow), wideTone (toneNow), wideOpen (openNow);
+
+            for (int start = 0; start < n; start += chunk)
             {
-                left[k] = inL;
-                if constexpr (twoChannels)
-                    right[k] = inR;
-                continue;
+                const int count = std::min (chunk, n - start);
+
+                for (int k = 0; k < count; ++k)
+                {
+                    const T p = presencePeak (voicing, st, readInput (start + k));
+                    phase = advanceRotor (phase, increment);
+
+                    for (int c = 0; c < channelCount; ++c)
+                    {
+                        const int slot = k * channelCount + c;
+                        phases[slot] = phase;
+                        writes[slot] = static_cast<float> (write);
+                        shaped[slot] = laneOf (p, c);
+                    }
+
+                    if (haveLines)
+                    {
+                        delayLeft[write] = laneOf (p, 0);
+                        if constexpr (twoChannels)
+                            delayRight[write] = laneOf (p, 1);
+                        if (++write >= size)
+                            write = 0;
+                    }
+                }
+
+                // The last group's spare slots hold harmless values: a read at position 0.
+                const int used = count * channelCount;
+                for (int slot = used; slot < ((used + 3) & ~3); ++slot)
+                    phases[slot] = writes[slot] = shaped[slot] = 0.0f;
+
+                for (int slot = 0; slot < used; slot += 4)
+                {
+                    SimdFloat u, ahead;
+                    rotorPositions (slotOffsets, SimdFloat::load (phases + slot), u, ahead);
+
+                    SimdFloat p = SimdFloat::load (shaped + slot);
+                    const SimdFloat s = rotorSine (u);
+                    if (doppler)
+                        p = p + (readCubicFrom (slotLines, size, SimdFloat::load (writes + slot), s * wideDepth + wideBase) - p) * wideVibrato;
+
+                    p = p * (SimdFloat (1.0f) + s * wideModDepth);
+                    p.store (shaped + slot);
+                    brightnessGoal (wideTone, wideOpen, rotorSine (ahead)).store (goals + slot);
+                }
+
+                for (int k = 0; k < count; ++k)
+                {
+                    const T in = readInput (start + k);
+                    const int slot = k * channelCount;
+                    const T wet = brightness (voicing, st, loadChannels<T> (shaped + slot), loadChannels<T> (goals + slot),
+                                              smoothing16HzLanes);
+                    writeOutput (start + k, in + (wet - in) * amountLanes);
+                }
             }
 
-            modulated = true;
-            if constexpr (! atRestThisBlock)
+            modulated = n > 0;
+        }
+        else
+        {
+            for (int k = 0; k < n; ++k)
             {
+                amountNow = smoothToward (amountNow, amountGoal, smoothing10ms);
+                amountLanes = T (amountNow);
+
+                const T in = readInput (k);
+
+                if (amountNow <= 0.001f)
+                {
+                    writeOutput (k, in);
+                    continue;
+                }
+
+                modulated = true;
                 stepVoicingSmoothers();
                 spreadVoicing();
-            }
 
-            const T in = lanesOf (inL, inR);
-            T p = presencePeak (voicing, st, in);
+                T p = presencePeak (voicing, st, in);
+                phase = advanceRotor (phase, increment);
 
-            phase += increment;
-            if (! std::isfinite (phase))
-                phase = 0.0f;
-            if (phase >= 1.0f) // floor (phase) >= 1 for a finite phase that only grows
-                phase -= std::floor (phase);
-
-            if constexpr (! atRestThisBlock)
-            {
                 spread = smoothToward (spread, switchTarget, k50);
                 spacingNow = smoothToward (spacingNow, spacingGoal, k50);
                 angleNow = turnToward (angleNow, angleGoal, k50);
                 offsets = lanesOf (angleNow * spread, spacingNow * spread + angleNow * spread);
-            }
 
-            if (haveLines)
-            {
-                delayLeft[write] = laneOf (p, 0);
-                if constexpr (twoChannels)
-                    delayRight[write] = laneOf (p, 1);
-            }
+                if (haveLines)
+                {
+                    delayLeft[write] = laneOf (p, 0);
+                    if constexpr (twoChannels)
+                        delayRight[write] = laneOf (p, 1);
+                }
 
-            if constexpr (! atRestThisBlock)
-            {
                 vibratoNow = smoothToward (vibratoNow, vibratoGoal, smoothing333Hz);
                 vibratoLanes = T (vibratoNow);
+
+                T u, ahead;
+                rotorPositions (offsets, T (phase), u, ahead);
+
+                T s, t;
+                if (vibratoNow > 0.001f && haveLines)
+                {
+                    // Doppler: the read point swings around the base delay with the rotor. The read
+                    // is the longest path through the sample and starts from the rotor's sine, so
+                    // that sine is taken on its own rather than packed with the brightness's.
+                    s = rotorSine (u);
+                    p = p + (readCubic (lines, size, write, s * delayDepthLanes + delayBaseLanes) - p) * vibratoLanes;
+                    t = rotorSine (ahead);
+                }
+                else
+                {
+                    applyToBoth (u, ahead, [] (T x) noexcept { return rotorSine (x); }, s, t);
+                }
+
+                if (haveLines && ++write >= size)
+                    write = 0;
+
+                p = p * (T (1.0f) + s * voicing.modDepth);
+
+                const T wet = brightness (voicing, st, p, brightnessGoal (voicing.tone, voicing.open, t), smoothing16HzLanes);
+                writeOutput (k, in + (wet - in) * amountLanes);
             }
-
-            // The rotor as each microphone sees it, and the brightness's position a little ahead.
-            const T u = fractionalPart (offsets + T (phase));
-            T ahead = u + T (0.15f);
-            ahead = select (ahead >= T (1.0f), ahead - T (1.0f), ahead);
-
-            T s, t;
-            if (vibratoNow > 0.001f && haveLines)
-            {
-                // Doppler: the read point swings around the base delay with the rotor. The read is
-                // the longest path through the sample and starts from the rotor's sine, so that
-                // sine is taken on its own rather than packed with the brightness's.
-                s = rotorSine (u);
-                p = p + (readCubic (lines, size, write, s * delayDepthLanes + delayBaseLanes) - p) * vibratoLanes;
-                t = rotorSine (ahead);
-            }
-            else
-            {
-                applyToBoth (u, ahead, [] (T x) noexcept { return rotorSine (x); }, s, t);
-            }
-
-            if (haveLines && ++write >= size)
-                write = 0;
-
-            p = p * (T (1.0f) + s * voicing.modDepth);
-
-            const T wet = brightness (voicing, st, p, t, smoothing16HzLanes);
-            const T out = in + (wet - in) * amountLanes;
-
-            left[k] = laneOf (out, 0);
-            if constexpr (twoChannels)
-                right[k] = laneOf (out, 1);
         }
 
         const auto keep = [] (const ChannelState<float>& c, std::array<float, 4>& peakState, float& corner,

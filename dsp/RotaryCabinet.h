@@ -96,14 +96,15 @@ inline T rotorSine (T u) noexcept
 }
 
 /** Four-point cubic read from circular lines of size samples, delay samples behind the write
-    position; lane i reads lines[i] (float reads lines[0]), or with StereoSources the two
-    channels side by side. With c = write - delay, wrapped into [0, size), its whole part i and
-    fraction f, and the points d, e, g, h at i - 1 ... i + 2:
+    position (one for all lanes, or each lane's own); lane i reads lines[i] (float reads
+    lines[0]), or with StereoSources the two channels side by side. With c = write - delay,
+    wrapped into [0, size), its whole part i and fraction f, and the points d, e, g, h at
+    i - 1 ... i + 2:
     e + f (0.5 (g - d) + f ((d - 2.5 e + 2 g - 0.5 h) + f (1.5 (e - g) + 0.5 (h - d)))). */
 template <typename T, typename Sources>
-inline T readCubicFrom (Sources lines, int size, int writePosition, T delay) noexcept
+inline T readCubicFrom (Sources lines, int size, T writePosition, T delay) noexcept
 {
-    T c = T (static_cast<float> (writePosition)) - delay;
+    T c = writePosition - delay;
     c = select (c < T (0.0f), c + T (static_cast<float> (size)), c);
     const T f = c - truncateLanes (c);
 
@@ -118,19 +119,19 @@ inline T readCubicFrom (Sources lines, int size, int writePosition, T delay) noe
 template <typename T>
 inline T readCubic (const float* const* lines, int size, int writePosition, T delay) noexcept
 {
-    return readCubicFrom (lines, size, writePosition, delay);
+    return readCubicFrom (lines, size, T (static_cast<float> (writePosition)), delay);
 }
 
 template <typename T>
 inline T readCubic (StereoSources lines, int size, int writePosition, T delay) noexcept
 {
-    return readCubicFrom (lines, size, writePosition, delay);
+    return readCubicFrom (lines, size, T (static_cast<float> (writePosition)), delay);
 }
 
 /** readCubic from one line. */
 inline float readCubic (const float* line, int size, int writePosition, float delay) noexcept
 {
-    return readCubicFrom (&line, size, writePosition, delay);
+    return readCubicFrom (&line, size, static_cast<float> (writePosition), delay);
 }
 
 } // namespace velmor

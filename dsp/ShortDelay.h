@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 
 namespace velmor
 {
@@ -31,6 +32,33 @@ struct ShortDelay
         const float out = ring[(size_t) ((position - delay) & maxDelay)];
         position = (position + 1) & maxDelay;
         return out;
+    }
+
+    /** Delays n samples in place: the same as pushing each in turn, with block copies. */
+    void process (float* samples, int n) noexcept
+    {
+        constexpr int size = maxDelay + 1;
+        if (n < size)
+        {
+            for (int k = 0; k < n; ++k)
+                samples[k] = push (samples[k]);
+            return;
+        }
+
+        float last[size];
+        std::memcpy (last, samples + (n - size), sizeof (last));
+
+        float head[maxDelay];
+        for (int j = 0; j < delay; ++j)
+            head[j] = ring[(size_t) ((position - delay + j) & maxDelay)];
+
+        std::memmove (samples + delay, samples, (size_t) (n - delay) * sizeof (float));
+        std::memcpy (samples, head, (size_t) delay * sizeof (float));
+
+        // Input i of the block sits where the pushes would have left it, at (start + i) mod size.
+        position = (position + n) & maxDelay;
+        for (int j = 0; j < size; ++j)
+            ring[(size_t) ((position + j) & maxDelay)] = last[j];
     }
 
     void copyRunningState (const ShortDelay& other) noexcept

@@ -142,11 +142,7 @@ void ProcessingChain::align (float* const* channels, int numChannels, int m) noe
     const int count = juce::jmin (numChannels, 2);
 
     for (int ch = 0; ch < count; ++ch)
-    {
-        auto& line = alignmentDelays[(size_t) ch];
-        for (int k = 0; k < m; ++k)
-            channels[ch][k] = line.push (channels[ch][k]);
-    }
+        alignmentDelays[(size_t) ch].process (channels[ch], m);
 }
 
 void ProcessingChain::clearAlignment() noexcept

@@ -1,73 +1,81 @@
 #pragma once
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 namespace velmor
 {
 
-/** A whole-sample delay line for one channel: the output is the input of delay samples ago. */
+/** A whole-sample delay line for one channel: the output is the input of delay samples ago. A
+    block moves through it with a few block copies rather than sample by sample. */
 struct SampleDelay
 {
-    std::vector<float> ring;
-    std::size_t mask = 0;
-    std::size_t position = 0;
+    std::vector<float> history;   // the last delay inputs, oldest first
+    std::vector<float> spare;     // the next history while a block moves through
     std::size_t delay = 0;
 
     /** Sizes the line for the given delay (the only allocation) and clears it. */
     void prepare (int delaySamples)
     {
         delay = delaySamples > 0 ? static_cast<std::size_t> (delaySamples) : 0;
-        std::size_t size = 1;
-        while (size < delay + 1)
-            size <<= 1;
-        ring.assign (size, 0.0f);
-        mask = size - 1;
-        position = 0;
+        history.assign (delay, 0.0f);
+        spare.assign (delay, 0.0f);
     }
 
-    void reset() noexcept
-    {
-        std::fill (ring.begin(), ring.end(), 0.0f);
-        position = 0;
-    }
+    void reset() noexcept { std::fill (history.begin(), history.end(), 0.0f); }
 
     /** Delays n samples in place. */
     void process (float* samples, int n) noexcept
     {
-        if (delay == 0 || ring.empty())
+        if (! holds (n))
             return;
 
-        float* const line = ring.data();
-        std::size_t write = position;
+        const auto count = static_cast<std::size_t> (n);
+        float* const past = history.data();
+        float* const next = spare.data();
 
-        for (int k = 0; k < n; ++k)
+        if (count >= delay)
         {
-            line[write] = samples[k];
-            samples[k] = line[(write - delay) & mask];
-            write = (write + 1) & mask;
+            // The block's last delay samples are the next history; the rest moves delay samples on.
+            std::memcpy (next, samples + (count - delay), delay * sizeof (float));
+            std::memmove (samples + delay, samples, (count - delay) * sizeof (float));
+            std::memcpy (samples, past, delay * sizeof (float));
+            history.swap (spare);
+            return;
         }
 
-        position = write;
+        std::memcpy (next, samples, count * sizeof (float));
+        std::memcpy (samples, past, count * sizeof (float));
+        std::memmove (past, past + count, (delay - count) * sizeof (float));
+        std::memcpy (past + (delay - count), next, count * sizeof (float));
     }
 
     /** Takes n samples into the line without delaying anything: the state process() would leave,
         at the cost of the line's length at most. */
     void remember (const float* samples, int n) noexcept
     {
-        if (delay == 0 || ring.empty() || n <= 0)
+        if (! holds (n))
             return;
 
-        const auto size = ring.size();
-        const auto count = (size_t) n < size ? (size_t) n : size;
-        const std::size_t end = position + (size_t) n;
+        const auto count = static_cast<std::size_t> (n);
+        float* const past = history.data();
 
-        for (std::size_t i = 0; i < count; ++i)
-            ring[(end - count + i) & mask] = samples[(size_t) n - count + i];
+        if (count >= delay)
+        {
+            std::memcpy (past, samples + (count - delay), delay * sizeof (float));
+            return;
+        }
 
-        position = end & mask;
+        std::memmove (past, past + count, (delay - count) * sizeof (float));
+        std::memcpy (past + (delay - count), samples, count * sizeof (float));
+    }
+
+private:
+    bool holds (int n) const noexcept
+    {
+        return delay > 0 && n > 0 && history.size() == delay && spare.size() == delay;
     }
 };
 

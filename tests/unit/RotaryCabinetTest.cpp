@@ -194,6 +194,73 @@ TEST (RotaryCabinet, MonoAndStereoLoopsGiveTheSameBitsPerChannel)
     }
 }
 
+// A settled cabinet runs its block in chunks: the recursions sample by sample, the rotor and the
+// Doppler read across samples. A chunk must not overwrite line samples a read still wants, which
+// at low rates limits it to a few dozen samples. Cut into single samples or into long blocks, the
+// same input gives the same bits, at every rate, in both modes, mono and stereo, one and two mics.
+TEST (RotaryCabinet, BlockLengthNeverChangesASample)
+{
+    struct Case { double hostRate; Cabinet mode; int channels; bool twoMics; };
+    for (const auto& c : { Case { 8000.0, Cabinet::full, 2, true }, Case { 8000.0, Cabinet::full, 1, false },
+                           Case { 22050.0, Cabinet::subtle, 2, false }, Case { 44100.0, Cabinet::full, 2, false },
+                           Case { 48000.0, Cabinet::full, 1, false }, Case { 96000.0, Cabinet::subtle, 1, false },
+                           Case { 192000.0, Cabinet::full, 2, true } })
+    {
+        RotaryCabinet bySample, byBlock;
+        bySample.prepare (c.hostRate);
+        byBlock.prepare (c.hostRate);
+
+        const int total = (int) (2.5 * c.hostRate);
+        std::vector<float> left ((size_t) total), right ((size_t) total);
+        for (int k = 0; k < total; ++k)
+        {
+            left[(size_t) k] = 0.4f * std::sin (0.031f * (float) k) + 0.1f * std::sin (0.0007f * (float) k * (float) k);
+            right[(size_t) k] = 0.3f * std::sin (0.017f * (float) k);
+        }
+        auto blockLeft = left, blockRight = right;
+
+        // Blocks of uneven lengths; settings change between blocks only, as a host delivers them.
+        std::vector<int> blockOf ((size_t) total);
+        std::vector<int> lengths;
+        for (int k = 0, b = 0; k < total; ++b)
+        {
+            const int n = std::min (total - k, b % 3 == 0 ? 1024 : 97 + 211 * (b % 5));
+            std::fill (blockOf.begin() + k, blockOf.begin() + k + n, b);
+            lengths.push_back (n);
+            k += n;
+        }
+
+        // Mode, mics and angle start moving the smoothers; a rate change partway comes after they
+        // have settled.
+        const auto settings = [&c, &lengths] (RotaryCabinet& cab, int block)
+        {
+            cab.configure (block == 0 ? Cabinet::subtle : c.mode, c.twoMics, block < (int) lengths.size() / 2 ? 6.8f : 1.3f,
+                           0.3f, block < 3 ? 0.1f : 0.6f);
+        };
+
+        for (int k = 0; k < total; ++k)
+        {
+            settings (bySample, blockOf[(size_t) k]);
+            float* one[] = { left.data() + k, right.data() + k };
+            bySample.process (one, c.channels, 1);
+        }
+
+        for (int k = 0, b = 0; k < total; ++b)
+        {
+            settings (byBlock, b);
+            float* block[] = { blockLeft.data() + k, blockRight.data() + k };
+            byBlock.process (block, c.channels, lengths[(size_t) b]);
+            k += lengths[(size_t) b];
+        }
+
+        for (int k = 0; k < total; ++k)
+        {
+            ASSERT_TRUE (sameBits (left[(size_t) k], blockLeft[(size_t) k])) << c.hostRate << " Hz, sample " << k;
+            ASSERT_TRUE (c.channels == 1 || sameBits (right[(size_t) k], blockRight[(size_t) k])) << c.hostRate << " Hz, sample " << k;
+        }
+    }
+}
+
 TEST (RotaryCabinet, LineHoldsFiveMillisecondsPlusFourSamples)
 {
     struct Case { double hostRate; int lineSize; float baseDelay; };
