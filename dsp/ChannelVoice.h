@@ -9,6 +9,7 @@
 #include "dsp/SampleAndHold.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace velmor
 {
@@ -72,6 +73,109 @@ inline void sweepStep (VoiceSweep<T>& s, T modulation, double sampleRate, OtaMod
 
     ota::updateResonance (s.filter, cutoffScaledResonance (resonance, fc), sampleRate, model);
     ota::updateCutoff (s.filter, fc, s.filterCeiling, s.rate, model);
+}
+
+/** count (1 to 4) consecutive sweepSteps of one voice with the modulation values m[0 .. count):
+    s ends as the steps leave it, and tunings[i] is the filter's tuning after step i. For four
+    steps while the glides rest and no step takes a new resonance (nearly always), the steps'
+    arithmetic runs across the samples as four lanes, and only the cutoff's 1 Hz decisions, which
+    each depend on the one before, run in turn; otherwise the steps run one by one. Both give the
+    same bits. */
+inline void sweepSteps (VoiceSweep<float>& s, const float* m, int count, double sampleRate, OtaModel model,
+                        OtaTuning<float>* tunings) noexcept
+{
+    // A glide rests when its step leaves it where it is, down to the bits: on its target, or a
+    // step too small to move it.
+    const auto resting = [] (float current, float target, float coefficient) noexcept
+    {
+        float next = current;
+        glideStep (next, target, coefficient);
+        std::uint32_t a, b;
+        std::memcpy (&a, &current, sizeof (a));
+        std::memcpy (&b, &next, sizeof (b));
+        return a == b;
+    };
+
+    const auto oneByOne = [&]() noexcept
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            sweepStep (s, m[i], sampleRate, model);
+            tunings[i] = s.filter;
+        }
+    };
+
+    if (count != 4 || ! resting (s.centre, s.centreTarget, s.centreCoefficient)
+        || ! resting (s.resonance, s.resonanceTarget, s.resonanceCoefficient) || ! resting (s.depth, s.depthTarget, s.depthCoefficient))
+        return oneByOne();
+
+    const SimdFloat exponent = clampLanes (SimdFloat::loadUnaligned (m) * SimdFloat (s.depth), SimdFloat (-10.0f), SimdFloat (10.0f));
+    const SimdFloat fc = modulatedCutoff (SimdFloat (s.centre), exponent, SimdFloat (s.upperCutoff));
+    const SimdFloat r = cutoffScaledResonance (SimdFloat (s.resonance), fc);
+
+    // The resonance only changes with a step past 0.05, so until one, every step compares with q.
+    auto& t = s.filter;
+    const int stepping = laneBits (absolute (r - SimdFloat (t.q)) > SimdFloat (0.05f));
+    if (stepping != 0)
+        return oneByOne();
+
+    alignas (16) float cutoffs[4];
+    clampLanes (fc, SimdFloat (20.0f), SimdFloat (s.filterCeiling)).store (cutoffs);
+
+    // Which steps move the cutoff by more than 1 Hz from the last one taken.
+    int moved = 0;
+    for (int i = 0, last = -1; i < 4; ++i)
+    {
+        const float from = last < 0 ? t.lastCutoff : cutoffs[last];
+        if (absolute (cutoffs[i] - from) > 1.0f)
+        {
+            moved |= 1 << i;
+            last = i;
+        }
+    }
+
+    alignas (16) float g[4], g1[4], g2[4], d[4];
+    if (moved != 0)
+    {
+        const SimdFloat w = SimdFloat::load (cutoffs) * SimdFloat (3.14159274f) / SimdFloat (s.rate);
+        SimdFloat gain;
+        if (model == OtaModel::smooth)
+        {
+            alignas (16) float prewarped[4];
+            w.store (prewarped);
+            for (int i = 0; i < 4; ++i)
+                prewarped[i] = (moved >> i) & 1 ? std::tan (prewarped[i]) : 1.0f;
+            gain = SimdFloat::load (prewarped);
+        }
+        else
+        {
+            gain = ota::rationalTan (w);
+        }
+
+        gain = clampLanes (gain, SimdFloat (1.0e-4f), SimdFloat (4.0f));
+        const SimdFloat gain1 = gain * SimdFloat (ota::gainRatio);
+        const SimdFloat gain2 = gain / SimdFloat (ota::gainRatio);
+        gain.store (g);
+        gain1.store (g1);
+        gain2.store (g2);
+        (SimdFloat (1.0f) / (SimdFloat (1.0f) + SimdFloat (t.k) * gain1 + gain1 * gain2)).store (d);
+    }
+
+    for (int i = 0; i < 4; ++i)
+    {
+        if ((moved >> i) & 1)
+        {
+            t.cutoff = cutoffs[i];
+            t.g = g[i];
+            t.g1 = g1[i];
+            t.g2 = g2[i];
+            t.lastCutoff = cutoffs[i];
+            t.d = d[i];
+        }
+        tunings[i] = t;
+    }
+
+    s.cutoff = laneOf (fc, 3);
 }
 
 /** One channel's filter with its modulation state: cutoff mapping, smoothers, S&H and envelope. */
@@ -138,7 +242,9 @@ struct ChannelVoice
 
     /** The second half: the voice's output for the filter's output y. Envelope mode sits 3 dB
         lower, as the pedal does in that mode. */
-    float output (float y) const noexcept { return mode == Mode::envelope ? y * 0.707f : y; }
+    float output (float y) const noexcept { return mode == Mode::envelope ? y * envelopeLevel : y; }
+
+    static constexpr float envelopeLevel = 0.707f;
 
     /** The modulation state, for running several steps (or both voices) at once. */
     VoiceSweep<float> sweep() const noexcept;

@@ -13,9 +13,10 @@ namespace velmor
 namespace
 {
     /** Non-finite input becomes silence; anything else is limited to +-10. */
-    inline float conditionInput (float x) noexcept
+    template <typename T>
+    inline T conditionInput (T x) noexcept
     {
-        return std::isfinite (x) ? clampValue (x, -10.0f, 10.0f) : 0.0f;
+        return select (finiteLanes (x), clampLanes (x, T (-10.0f), T (10.0f)), T (0.0f));
     }
 }
 
@@ -223,45 +224,68 @@ void FilterCore::run (float* const* channels, int m, const MixGains& gains) noex
         sweep = sharedSweep;
     }
 
-    const auto prepareSample = [&] (Prepared& p, int index, int at) noexcept
+    // In the shared case the modulation steps run four samples at a time (sweepSteps): the
+    // samples' values wait here until their group is complete.
+    alignas (16) float groupValues[4];
+    OtaTuning<float> groupTunings[4];
+
+    // The DC blockers run in the channels' lanes for the call.
+    DcBlockerState<T> inputBlock, outputBlock;
+    if constexpr (stereo)
+    {
+        inputBlock = stereoOf (inputBlockers[0].state(), inputBlockers[1].state());
+        outputBlock = stereoOf (outputBlockers[0].state(), outputBlockers[1].state());
+    }
+    else
+    {
+        inputBlock = inputBlockers[0].state();
+        outputBlock = outputBlockers[0].state();
+    }
+
+    const auto prepareSample = [&] (Prepared& p, int index, int at, int count) noexcept VELMOR_INLINE_STEP
     {
         oscillator.step();
-        float values[numVoices];
 
-        for (int j = 0; j < numVoices; ++j)
-        {
-            const float dry = inputBlockers[(size_t) j].process (conditionInput (channels[j][at]));
-            p.input[index][j] = dry;
-            p.aligned[index][j] = inputDelays[(size_t) j].push (dry);
-            values[j] = voices[(size_t) j].modulationValue (dry, oscillator.smoothedOutput, oscillator.trigger);
-        }
+        T x;
+        if constexpr (stereo)
+            x = SimdFloat::stereo (channels[0][at], channels[1][at]);
+        else
+            x = channels[0][at];
 
         // Lanes 2 and 3 repeat the channels, so every lane-wide decision is the channels' own.
-        if constexpr (stereo)
-        {
-            p.input[index][2] = p.input[index][0];
-            p.input[index][3] = p.input[index][1];
-            p.aligned[index][2] = p.aligned[index][0];
-            p.aligned[index][3] = p.aligned[index][1];
-        }
+        const T dry = dcBlockStep (inputBlock, conditionInput (x));
+        storeLanes (dry, p.input[index]);
 
-        const auto keep = [&p, index] (const auto& tuning) noexcept
+        float values[numVoices];
+        for (int j = 0; j < numVoices; ++j)
+            values[j] = voices[(size_t) j].modulationValue (laneOf (dry, j), oscillator.smoothedOutput, oscillator.trigger);
+
+        const auto keepAt = [&p] (int i, const auto& tuning) noexcept
         {
-            storeLanes (tuning.k, p.k[index]);
-            storeLanes (tuning.g1, p.g1[index]);
-            storeLanes (tuning.g2, p.g2[index]);
-            storeLanes (tuning.d, p.d[index]);
+            storeLanes (tuning.k, p.k[i]);
+            storeLanes (tuning.g1, p.g1[i]);
+            storeLanes (tuning.g2, p.g2[i]);
+            storeLanes (tuning.d, p.d[i]);
             if constexpr (smooth)
-                storeLanes (ota::smoothBound (tuning.q), p.bound[index]);
+                storeLanes (ota::smoothBound (tuning.q), p.bound[i]);
         };
+        const auto keep = [&keepAt, index] (const auto& tuning) noexcept { keepAt (index, tuning); };
 
         if constexpr (stereo)
         {
             if (shared)
             {
-                sweepStep (sharedSweep, values[0], rate, model);
-                const auto& t = sharedSweep.filter;
-                keep (OtaTuning<SimdFloat> { t.cutoff, t.q, t.g, t.g1, t.g2, t.k, t.d, t.lastCutoff });
+                groupValues[index & 3] = values[0];
+                if ((index & 3) != 3 && index != count - 1)
+                    return;
+
+                const int first = index & ~3;
+                sweepSteps (sharedSweep, groupValues, index - first + 1, rate, model, groupTunings);
+                for (int i = first; i <= index; ++i)
+                {
+                    const auto& t = groupTunings[i - first];
+                    keepAt (i, OtaTuning<SimdFloat> { t.cutoff, t.q, t.g, t.g1, t.g2, t.k, t.d, t.lastCutoff });
+                }
                 return;
             }
 
@@ -275,6 +299,21 @@ void FilterCore::run (float* const* channels, int m, const MixGains& gains) noex
         keep (sweep.filter);
     };
 
+    // A prepared chunk's input, lined up with the Smooth model's saturated path; the lines take
+    // every input whichever model runs, so a change of model finds their history.
+    const auto alignChunk = [this] (Prepared& p, int count) noexcept
+    {
+        for (int j = 0; j < numVoices; ++j)
+            inputDelays[(size_t) j].process (&p.input[0][j], &p.aligned[0][j], 4, count);
+
+        if constexpr (stereo)
+            for (int k = 0; k < count; ++k)
+            {
+                p.aligned[k][2] = p.aligned[k][0];
+                p.aligned[k][3] = p.aligned[k][1];
+            }
+    };
+
     OtaNodes<T> nodes;
     if constexpr (stereo)
         nodes = stereoOf (voices[0].filter.nodes(), voices[1].filter.nodes());
@@ -282,10 +321,12 @@ void FilterCore::run (float* const* channels, int m, const MixGains& gains) noex
         nodes = voices[0].filter.nodes();
 
     const Response heard = voices[0].filter.response;
+    const bool quieter = voices[0].mode == Mode::envelope;   // the voices share their mode
 
     const int first = m < chunk ? m : chunk;
     for (int k = 0; k < first; ++k)
-        prepareSample (prepared[0], k, k);
+        prepareSample (prepared[0], k, k, first);
+    alignChunk (prepared[0], first);
 
     for (int start = 0, current = 0; start < m; start += chunk, current ^= 1)
     {
@@ -323,24 +364,34 @@ void FilterCore::run (float* const* channels, int m, const MixGains& gains) noex
             else
                 ota::authenticStep (nodes, loadLanes<T> (now.input[k]), tuning);
 
-            const T y = ota::response (nodes, heard);
-            const float (&dry)[4] = smooth ? now.aligned[k] : now.input[k];
+            T y = ota::response (nodes, heard);
+            if (quieter)
+                y = y * T (ChannelVoice::envelopeLevel);
+            const T w = dcBlockStep (outputBlock, y);
+
+            const T dry = loadLanes<T> (smooth ? now.aligned[k] : now.input[k]);
             float wetGain, dryGain;
             gains.at (start + k, wetGain, dryGain);
+            const T out = clampLanes (w * T (wetGain) + dry * T (dryGain), T (-1.5f), T (1.5f));
 
             for (int j = 0; j < numVoices; ++j)
-            {
-                const float w = outputBlockers[(size_t) j].process (voices[(size_t) j].output (laneOf (y, j)));
-                channels[j][start + k] = clampValue (w * wetGain + dry[j] * dryGain, -1.5f, 1.5f);
-            }
+                channels[j][start + k] = laneOf (out, j);
 
             if (k < nextCount)
-                prepareSample (next, k, nextStart + k);
+                prepareSample (next, k, nextStart + k, nextCount);
         }
+
+        alignChunk (next, nextCount);
     }
 
     if constexpr (stereo)
     {
+        for (size_t j = 0; j < 2; ++j)
+        {
+            inputBlockers[j].state() = channelOf (inputBlock, (int) j);
+            outputBlockers[j].state() = channelOf (outputBlock, (int) j);
+        }
+
         voices[0].filter.nodes() = channelOf (nodes, 0);
         voices[1].filter.nodes() = channelOf (nodes, 1);
 
@@ -357,6 +408,8 @@ void FilterCore::run (float* const* channels, int m, const MixGains& gains) noex
     }
     else
     {
+        inputBlockers[0].state() = inputBlock;
+        outputBlockers[0].state() = outputBlock;
         voices[0].filter.nodes() = nodes;
         voices[0].takeSweep (sweep);
     }

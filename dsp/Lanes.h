@@ -11,6 +11,14 @@
  #error "The kernels' SIMD lanes need SSE2, which every 64-bit x86 processor has"
 #endif
 
+// Marks a lambda that holds a kernel's per-sample work: inlined into its loop, the loop's values
+// stay in registers across it instead of being saved and restored around a call.
+#if defined(__GNUC__)
+ #define VELMOR_INLINE_STEP __attribute__ ((always_inline))
+#else
+ #define VELMOR_INLINE_STEP
+#endif
+
 namespace velmor
 {
 
@@ -70,6 +78,9 @@ inline bool anyLane (bool m) noexcept { return m; }
 inline bool anyLane (SimdMask m) noexcept { return _mm_movemask_ps (m.bits) != 0; }
 inline bool allLanes (bool m) noexcept { return m; }
 inline bool allLanes (SimdMask m) noexcept { return _mm_movemask_ps (m.bits) == 15; }
+/** The mask as bits, lane i in bit i. */
+inline int laneBits (bool m) noexcept { return m ? 1 : 0; }
+inline int laneBits (SimdMask m) noexcept { return _mm_movemask_ps (m.bits); }
 inline bool laneIsSet (bool m, int) noexcept { return m; }
 inline bool laneIsSet (SimdMask m, int i) noexcept { return ((_mm_movemask_ps (m.bits) >> (i & 3)) & 1) != 0; }
 
@@ -88,6 +99,10 @@ template <typename T> auto noLanes() noexcept
     else
         return SimdMask { _mm_setzero_ps() };
 }
+
+/** Set where the value is finite: v - v is zero for every finite v and NaN otherwise. */
+inline bool finiteLanes (float v) noexcept { return std::isfinite (v); }
+inline SimdMask finiteLanes (SimdFloat v) noexcept { return { _mm_cmpeq_ps (_mm_sub_ps (v.v, v.v), _mm_setzero_ps()) }; }
 
 inline float absolute (float v) noexcept { return std::abs (v); }
 inline SimdFloat absolute (SimdFloat v) noexcept { return SimdFloat (_mm_andnot_ps (_mm_set1_ps (-0.0f), v.v)); }

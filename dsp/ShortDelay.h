@@ -61,6 +61,19 @@ struct ShortDelay
             ring[(size_t) ((position + j) & maxDelay)] = last[j];
     }
 
+    /** n values read every stride floats from in, delayed into out at the same stride (out must
+        not overlap in): the same as pushing each in turn. */
+    void process (const float* in, float* out, int stride, int n) noexcept
+    {
+        for (int k = 0; k < n; ++k)
+            out[k * stride] = k >= delay ? in[(k - delay) * stride] : ring[(size_t) ((position - delay + k) & maxDelay)];
+
+        for (int k = n > maxDelay + 1 ? n - (maxDelay + 1) : 0; k < n; ++k)
+            ring[(size_t) ((position + k) & maxDelay)] = in[k * stride];
+
+        position = (position + n) & maxDelay;
+    }
+
     void copyRunningState (const ShortDelay& other) noexcept
     {
         ring = other.ring;

@@ -134,3 +134,37 @@ TEST (ShortDelay, BlocksMatchPushingEverySampleAtEveryDelayAndStart)
         EXPECT_EQ (byBlock.position, bySample.position);
     }
 }
+
+TEST (ShortDelay, StridedBlocksMatchPushingEverySample)
+{
+    for (int delay = 0; delay <= ShortDelay::maxDelay; ++delay)
+    {
+        ShortDelay byBlock, bySample;
+        byBlock.setDelay (delay);
+        bySample.setDelay (delay);
+        int t = 0;
+
+        for (const int n : blockLengths (delay))
+        {
+            if (n < 0)
+                continue;
+
+            // Values four floats apart, as interleaved lanes hold them.
+            std::vector<float> in ((size_t) (4 * n + 1), -1.0f), out ((size_t) (4 * n + 1), -1.0f);
+            for (int k = 0; k < n; ++k)
+                in[(size_t) (4 * k)] = sampleAt (t + k);
+
+            byBlock.process (in.data(), out.data(), 4, n);
+            for (int k = 0; k < n; ++k)
+            {
+                ASSERT_EQ (out[(size_t) (4 * k)], bySample.push (sampleAt (t + k))) << "delay " << delay << " block " << n << " sample " << k;
+                ASSERT_EQ (out[(size_t) (4 * k + 1)], -1.0f) << "only every fourth value is written";
+            }
+
+            t += n;
+        }
+
+        EXPECT_EQ (byBlock.ring, bySample.ring);
+        EXPECT_EQ (byBlock.position, bySample.position);
+    }
+}
