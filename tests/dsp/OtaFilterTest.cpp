@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 using namespace velmor;
@@ -263,6 +264,53 @@ TEST (ChannelVoice, GlidesFromItsPreparedSettings)
         v.process (0.0f, 0.0f, false);
     EXPECT_GT (v.getLastCutoff(), 500.0f + 0.85f * 1500.0f);
     EXPECT_LT (v.getLastCutoff(), 2000.0f);
+}
+
+// Four sweep steps at once give exactly the bits of four single steps: the state afterwards and
+// the tuning after each step, whether the steps run as lanes (glides at rest, no resonance step)
+// or one by one (a glide moving, a resonance step, fewer than four values).
+TEST (ChannelVoice, SweepStepsGiveTheBitsOfSingleSteps)
+{
+    const auto sameBits = [] (const auto& a, const auto& b) { return std::memcmp (&a, &b, sizeof (a)) == 0; };
+
+    struct Case { const char* name; OtaModel model; float centre; float q; float depth; bool moving; float rateHz; };
+    for (const auto& c : { Case { "slow sweep", OtaModel::authentic, 500.0f, 4.0f, 2.0f, false, 0.3f },
+                           Case { "fast sweep across 1 kHz", OtaModel::authentic, 900.0f, 6.0f, 3.0f, false, 9.0f },
+                           Case { "smooth model", OtaModel::smooth, 700.0f, 2.0f, 2.5f, false, 4.0f },
+                           Case { "glides moving", OtaModel::authentic, 1500.0f, 8.0f, 1.0f, true, 2.0f },
+                           Case { "still modulation", OtaModel::smooth, 300.0f, 1.0f, 2.0f, false, 0.0f } })
+    {
+        for (const double rate : { 44100.0, 96000.0, 192000.0 })
+        {
+            auto voice = settledVoice (rate, c.centre, c.q, c.depth, Mode::filter, Response::lowpass, c.model);
+            if (c.moving)
+            {
+                voice.setCentreTarget (c.centre * 2.0f);
+                voice.setResonanceTarget (c.q / 4.0f);
+            }
+
+            VoiceSweep<float> grouped = voice.sweep(), single = voice.sweep();
+            int stepsTaken = 0;
+
+            for (int group = 0; group < 3000; ++group)
+            {
+                const int count = group % 7 == 6 ? 1 + group % 3 : 4;
+                float m[4];
+                for (int i = 0; i < count; ++i, ++stepsTaken)
+                    m[i] = (float) std::sin (6.283185307179586 * c.rateHz * stepsTaken / rate);
+
+                OtaTuning<float> tunings[4];
+                sweepSteps (grouped, m, count, rate, c.model, tunings);
+
+                for (int i = 0; i < count; ++i)
+                {
+                    sweepStep (single, m[i], rate, c.model);
+                    ASSERT_TRUE (sameBits (tunings[i], single.filter)) << c.name << " at " << rate << ", step " << stepsTaken - count + i;
+                }
+                ASSERT_TRUE (sameBits (grouped, single)) << c.name << " at " << rate << ", group " << group;
+            }
+        }
+    }
 }
 
 // The Smooth model's input stage passes small signals as the aligned input itself (unity, no
