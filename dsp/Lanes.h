@@ -291,6 +291,10 @@ template <typename F> void applyToBoth (SimdFloat a, SimdFloat b, F&& f, SimdFlo
     fb = SimdFloat (_mm_movehl_ps (both.v, both.v));
 }
 
+/** The first (or last) two lanes of a and b, interleaved: (a0, b0, a1, b1), (a2, b2, a3, b3). */
+inline SimdFloat interleaveLow (SimdFloat a, SimdFloat b) noexcept { return SimdFloat (_mm_unpacklo_ps (a.v, b.v)); }
+inline SimdFloat interleaveHigh (SimdFloat a, SimdFloat b) noexcept { return SimdFloat (_mm_unpackhi_ps (a.v, b.v)); }
+
 /** The lanes from (or to) 16-byte aligned memory; float uses the first value. */
 template <typename T> T loadLanes (const float* aligned16) noexcept
 {

@@ -402,17 +402,16 @@ void RotaryCabinet::process (float* const* channels, int numChannels, int n) noe
             // At rest the work splits into three passes over chunks of the block. The presence
             // peak and the brightness are recursions and run sample by sample; between them the
             // rotor, the Doppler read and the amplitude depend on neither, and run four lanes at
-            // a time across samples and channels (lane slot 2k + c holds channel c of sample k,
-            // or slot k sample k of a mono block). The lanes compute what the per-sample loop
-            // below computes, so the samples are the same.
+            // a time across samples (the rotor, per microphone) and across samples and channels
+            // (slot 2k + c holds channel c of sample k, or slot k sample k of a mono block). The
+            // lanes compute what the per-sample loop below computes, so the samples are the same.
             constexpr int channelCount = twoChannels ? 2 : 1;
             constexpr int maxChunk = 64;
-            constexpr int slotCapacity = maxChunk * channelCount + 4;
 
-            alignas (16) float phases[slotCapacity];
-            alignas (16) float writes[slotCapacity];
-            alignas (16) float shaped[slotCapacity];   // the presence peak's output, then the swung signal
-            alignas (16) float goals[slotCapacity];    // the brightness corner's goal
+            alignas (16) float phases[maxChunk + 4];
+            alignas (16) float writes[maxChunk + 4];
+            alignas (16) float shaped[(maxChunk + 4) * channelCount];   // the presence peak's output, then the swung signal
+            alignas (16) float goals[(maxChunk + 4) * channelCount];    // the brightness corner's goal
 
             // The first pass writes a chunk into the lines before the second reads them, so a
             // chunk may not reach the oldest sample a read can still want.
@@ -423,9 +422,32 @@ void RotaryCabinet::process (float* const* channels, int numChannels, int n) noe
             const bool doppler = vibratoNow > 0.001f && haveLines;
             const float* const slotLines[4] = { delayLeft, twoChannels ? delayRight : delayLeft, delayLeft,
                                                 twoChannels ? delayRight : delayLeft };
-            const SimdFloat slotOffsets (offsets);
             const SimdFloat wideDepth (depthOfDelay), wideBase (delayBase), wideVibrato (vibratoNow);
             const SimdFloat wideModDepth (modDepthNow), wideTone (toneNow), wideOpen (openNow);
+
+            // With one microphone (or one channel) both channels see the rotor at the same place.
+            const float leftOffset = laneOf (offsets, 0), rightOffset = laneOf (offsets, 1);
+            const bool oneRotor = ! twoChannels || atRest (leftOffset, rightOffset);
+
+            // The swing of four slots with their rotor sines s (amplitude, Doppler) and t (brightness).
+            const auto swing = [&] (int slot, SimdFloat s, SimdFloat t, SimdFloat writePositions) noexcept
+            {
+                SimdFloat p = SimdFloat::load (shaped + slot);
+                if (doppler)
+                    p = p + (readCubicFrom (slotLines, size, writePositions, s * wideDepth + wideBase) - p) * wideVibrato;
+
+                p = p * (SimdFloat (1.0f) + s * wideModDepth);
+                p.store (shaped + slot);
+                brightnessGoal (wideTone, wideOpen, t).store (goals + slot);
+            };
+
+            const auto rotorSines = [] (float offset, SimdFloat turns, SimdFloat& s, SimdFloat& t) noexcept
+            {
+                SimdFloat u, ahead;
+                rotorPositions (SimdFloat (offset), turns, u, ahead);
+                s = rotorSine (u);
+                t = rotorSine (ahead);
+            };
 
             for (int start = 0; start < n; start += chunk)
             {
@@ -435,14 +457,11 @@ void RotaryCabinet::process (float* const* channels, int numChannels, int n) noe
                 {
                     const T p = presencePeak (voicing, st, readInput (start + k));
                     phase = advanceRotor (phase, increment);
+                    phases[k] = phase;
+                    writes[k] = static_cast<float> (write);
 
                     for (int c = 0; c < channelCount; ++c)
-                    {
-                        const int slot = k * channelCount + c;
-                        phases[slot] = phase;
-                        writes[slot] = static_cast<float> (write);
-                        shaped[slot] = laneOf (p, c);
-                    }
+                        shaped[k * channelCount + c] = laneOf (p, c);
 
                     if (haveLines)
                     {
@@ -454,24 +473,33 @@ void RotaryCabinet::process (float* const* channels, int numChannels, int n) noe
                     }
                 }
 
-                // The last group's spare slots hold harmless values: a read at position 0.
-                const int used = count * channelCount;
-                for (int slot = used; slot < ((used + 3) & ~3); ++slot)
-                    phases[slot] = writes[slot] = shaped[slot] = 0.0f;
-
-                for (int slot = 0; slot < used; slot += 4)
+                // The last group's spare samples hold harmless values: a read at position 0.
+                for (int k = count; k < ((count + 3) & ~3); ++k)
                 {
-                    SimdFloat u, ahead;
-                    rotorPositions (slotOffsets, SimdFloat::load (phases + slot), u, ahead);
+                    phases[k] = writes[k] = 0.0f;
+                    for (int c = 0; c < channelCount; ++c)
+                        shaped[k * channelCount + c] = 0.0f;
+                }
 
-                    SimdFloat p = SimdFloat::load (shaped + slot);
-                    const SimdFloat s = rotorSine (u);
-                    if (doppler)
-                        p = p + (readCubicFrom (slotLines, size, SimdFloat::load (writes + slot), s * wideDepth + wideBase) - p) * wideVibrato;
+                for (int k = 0; k < count; k += 4)
+                {
+                    const SimdFloat phase4 = SimdFloat::load (phases + k), write4 = SimdFloat::load (writes + k);
+                    SimdFloat sLeft, tLeft;
+                    rotorSines (leftOffset, phase4, sLeft, tLeft);
 
-                    p = p * (SimdFloat (1.0f) + s * wideModDepth);
-                    p.store (shaped + slot);
-                    brightnessGoal (wideTone, wideOpen, rotorSine (ahead)).store (goals + slot);
+                    if constexpr (twoChannels)
+                    {
+                        SimdFloat sRight = sLeft, tRight = tLeft;
+                        if (! oneRotor)
+                            rotorSines (rightOffset, phase4, sRight, tRight);
+
+                        swing (2 * k, interleaveLow (sLeft, sRight), interleaveLow (tLeft, tRight), interleaveLow (write4, write4));
+                        swing (2 * k + 4, interleaveHigh (sLeft, sRight), interleaveHigh (tLeft, tRight), interleaveHigh (write4, write4));
+                    }
+                    else
+                    {
+                        swing (k, sLeft, tLeft, write4);
+                    }
                 }
 
                 for (int k = 0; k < count; ++k)
