@@ -405,13 +405,20 @@ void RotaryCabinet::process (float* const* channels, int numChannels, int n) noe
             // a time across samples (the rotor, per microphone) and across samples and channels
             // (slot 2k + c holds channel c of sample k, or slot k sample k of a mono block). The
             // lanes compute what the per-sample loop below computes, so the samples are the same.
+            // The two recursions are pipelined: one chunk's brightness runs beside the next
+            // chunk's presence peak, so neither waits on its own chain alone.
             constexpr int channelCount = twoChannels ? 2 : 1;
             constexpr int maxChunk = 64;
 
+            struct Swing
+            {
+                alignas (16) float shaped[(maxChunk + 4) * channelCount];   // the presence peak's output, then the swung signal
+                alignas (16) float goals[(maxChunk + 4) * channelCount];    // the brightness corner's goal
+            };
+
+            Swing swings[2];
             alignas (16) float phases[maxChunk + 4];
             alignas (16) float writes[maxChunk + 4];
-            alignas (16) float shaped[(maxChunk + 4) * channelCount];   // the presence peak's output, then the swung signal
-            alignas (16) float goals[(maxChunk + 4) * channelCount];    // the brightness corner's goal
 
             // The first pass writes a chunk into the lines before the second reads them, so a
             // chunk may not reach the oldest sample a read can still want.
@@ -429,16 +436,38 @@ void RotaryCabinet::process (float* const* channels, int numChannels, int n) noe
             const float leftOffset = laneOf (offsets, 0), rightOffset = laneOf (offsets, 1);
             const bool oneRotor = ! twoChannels || atRest (leftOffset, rightOffset);
 
-            // The swing of four slots with their rotor sines s (amplitude, Doppler) and t (brightness).
-            const auto swing = [&] (int slot, SimdFloat s, SimdFloat t, SimdFloat writePositions) noexcept
+            // First pass, one sample: the presence peak, the rotor's phase and the lines.
+            const auto presenceStep = [&] (int k, int chunkStart, Swing& into) noexcept VELMOR_INLINE_STEP
             {
-                SimdFloat p = SimdFloat::load (shaped + slot);
+                const T p = presencePeak (voicing, st, readInput (chunkStart + k));
+                phase = advanceRotor (phase, increment);
+                phases[k] = phase;
+                writes[k] = static_cast<float> (write);
+
+                for (int c = 0; c < channelCount; ++c)
+                    into.shaped[k * channelCount + c] = laneOf (p, c);
+
+                if (haveLines)
+                {
+                    delayLeft[write] = laneOf (p, 0);
+                    if constexpr (twoChannels)
+                        delayRight[write] = laneOf (p, 1);
+                    if (++write >= size)
+                        write = 0;
+                }
+            };
+
+            // Second pass, a whole chunk: four slots at a time with their rotor sines s (amplitude,
+            // Doppler) and t (brightness).
+            const auto swingSlots = [&] (Swing& sw, int slot, SimdFloat s, SimdFloat t, SimdFloat writePositions) noexcept
+            {
+                SimdFloat p = SimdFloat::load (sw.shaped + slot);
                 if (doppler)
                     p = p + (readCubicFrom (slotLines, size, writePositions, s * wideDepth + wideBase) - p) * wideVibrato;
 
                 p = p * (SimdFloat (1.0f) + s * wideModDepth);
-                p.store (shaped + slot);
-                brightnessGoal (wideTone, wideOpen, t).store (goals + slot);
+                p.store (sw.shaped + slot);
+                brightnessGoal (wideTone, wideOpen, t).store (sw.goals + slot);
             };
 
             const auto rotorSines = [] (float offset, SimdFloat turns, SimdFloat& s, SimdFloat& t) noexcept
@@ -449,36 +478,14 @@ void RotaryCabinet::process (float* const* channels, int numChannels, int n) noe
                 t = rotorSine (ahead);
             };
 
-            for (int start = 0; start < n; start += chunk)
+            const auto swingChunk = [&] (Swing& sw, int count) noexcept
             {
-                const int count = std::min (chunk, n - start);
-
-                for (int k = 0; k < count; ++k)
-                {
-                    const T p = presencePeak (voicing, st, readInput (start + k));
-                    phase = advanceRotor (phase, increment);
-                    phases[k] = phase;
-                    writes[k] = static_cast<float> (write);
-
-                    for (int c = 0; c < channelCount; ++c)
-                        shaped[k * channelCount + c] = laneOf (p, c);
-
-                    if (haveLines)
-                    {
-                        delayLeft[write] = laneOf (p, 0);
-                        if constexpr (twoChannels)
-                            delayRight[write] = laneOf (p, 1);
-                        if (++write >= size)
-                            write = 0;
-                    }
-                }
-
                 // The last group's spare samples hold harmless values: a read at position 0.
                 for (int k = count; k < ((count + 3) & ~3); ++k)
                 {
                     phases[k] = writes[k] = 0.0f;
                     for (int c = 0; c < channelCount; ++c)
-                        shaped[k * channelCount + c] = 0.0f;
+                        sw.shaped[k * channelCount + c] = 0.0f;
                 }
 
                 for (int k = 0; k < count; k += 4)
@@ -493,23 +500,48 @@ void RotaryCabinet::process (float* const* channels, int numChannels, int n) noe
                         if (! oneRotor)
                             rotorSines (rightOffset, phase4, sRight, tRight);
 
-                        swing (2 * k, interleaveLow (sLeft, sRight), interleaveLow (tLeft, tRight), interleaveLow (write4, write4));
-                        swing (2 * k + 4, interleaveHigh (sLeft, sRight), interleaveHigh (tLeft, tRight), interleaveHigh (write4, write4));
+                        swingSlots (sw, 2 * k, interleaveLow (sLeft, sRight), interleaveLow (tLeft, tRight), interleaveLow (write4, write4));
+                        swingSlots (sw, 2 * k + 4, interleaveHigh (sLeft, sRight), interleaveHigh (tLeft, tRight),
+                                    interleaveHigh (write4, write4));
                     }
                     else
                     {
-                        swing (k, sLeft, tLeft, write4);
+                        swingSlots (sw, k, sLeft, tLeft, write4);
                     }
                 }
+            };
 
+            // Third pass, one sample: the brightness and the mix with the input.
+            const auto brightnessStep = [&] (int k, int chunkStart, const Swing& from) noexcept VELMOR_INLINE_STEP
+            {
+                const T in = readInput (chunkStart + k);
+                const int slot = k * channelCount;
+                const T wet = brightness (voicing, st, loadChannels<T> (from.shaped + slot), loadChannels<T> (from.goals + slot),
+                                          smoothing16HzLanes);
+                writeOutput (chunkStart + k, in + (wet - in) * amountLanes);
+            };
+
+            const int first = std::min (chunk, n);
+            for (int k = 0; k < first; ++k)
+                presenceStep (k, 0, swings[0]);
+            swingChunk (swings[0], first);
+
+            for (int start = 0, current = 0; start < n; start += chunk, current ^= 1)
+            {
+                const int count = std::min (chunk, n - start);
+                const int nextStart = start + chunk;
+                const int nextCount = std::clamp (n - nextStart, 0, chunk);
+
+                // Only the last chunk can be short, so the next one always fits in this one's loop.
                 for (int k = 0; k < count; ++k)
                 {
-                    const T in = readInput (start + k);
-                    const int slot = k * channelCount;
-                    const T wet = brightness (voicing, st, loadChannels<T> (shaped + slot), loadChannels<T> (goals + slot),
-                                              smoothing16HzLanes);
-                    writeOutput (start + k, in + (wet - in) * amountLanes);
+                    if (k < nextCount)
+                        presenceStep (k, nextStart, swings[current ^ 1]);
+                    brightnessStep (k, start, swings[current]);
                 }
+
+                if (nextCount > 0)
+                    swingChunk (swings[current ^ 1], nextCount);
             }
 
             modulated = n > 0;
