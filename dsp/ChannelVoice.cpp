@@ -1,7 +1,6 @@
 #include "dsp/ChannelVoice.h"
 
 #include <cstdint>
-#include <cstring>
 
 namespace velmor
 {
@@ -51,15 +50,6 @@ void ChannelVoice::copyRunningState (const ChannelVoice& other, bool withFilter)
     resonance.current = other.resonance.current;
     depth.current = other.depth.current;
     lastCutoff = other.lastCutoff;
-}
-
-namespace
-{
-    template <typename T>
-    bool sameBits (const T& a, const T& b) noexcept
-    {
-        return std::memcmp (&a, &b, sizeof (T)) == 0;
-    }
 }
 
 bool ChannelVoice::sharesFilterModulationWith (const ChannelVoice& other) const noexcept

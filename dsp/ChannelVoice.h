@@ -9,7 +9,6 @@
 #include "dsp/SampleAndHold.h"
 
 #include <cstdint>
-#include <cstring>
 
 namespace velmor
 {
@@ -89,11 +88,7 @@ inline void sweepSteps (VoiceSweep<float>& s, const float* m, int count, double 
     const auto resting = [] (float current, float target, float coefficient) noexcept
     {
         float next = current;
-        glideStep (next, target, coefficient);
-        std::uint32_t a, b;
-        std::memcpy (&a, &current, sizeof (a));
-        std::memcpy (&b, &next, sizeof (b));
-        return a == b;
+        return sameBits (glideStep (next, target, coefficient), current);
     };
 
     const auto oneByOne = [&]() noexcept

@@ -112,6 +112,14 @@ inline float xorshiftUniform (std::uint32_t state) noexcept
     return static_cast<float> (state) * 2.3283064365386963e-10f * 2.0f - 1.0f;
 }
 
+/** True when the two values are the same bits: a step that leaves a value so has come to rest,
+    down to the sign of a zero. */
+template <typename T>
+inline bool sameBits (const T& a, const T& b) noexcept
+{
+    return std::memcmp (&a, &b, sizeof (T)) == 0;
+}
+
 template <typename T>
 constexpr T clampValue (T v, T lo, T hi) noexcept
 {

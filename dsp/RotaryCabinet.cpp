@@ -1,11 +1,10 @@
 #include "dsp/RotaryCabinet.h"
 
 #include "dsp/Lanes.h"
+#include "dsp/NumericHelpers.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <type_traits>
 
 namespace velmor
@@ -61,15 +60,6 @@ namespace
         if (angle >= 1.0f)
             angle -= 1.0f;
         return angle;
-    }
-
-    /** True when a step leaves the value exactly as it is, down to the sign of a zero. */
-    inline bool atRest (float value, float next) noexcept
-    {
-        std::uint32_t a, b;
-        std::memcpy (&a, &value, sizeof (a));
-        std::memcpy (&b, &next, sizeof (b));
-        return a == b;
     }
 
     /** x minus its floor; truncation is the floor for the non-negative positions used here. */
@@ -297,17 +287,17 @@ void RotaryCabinet::process (float* const* channels, int numChannels, int n) noe
     // Settings only change between blocks, so a smoother whose next step leaves it where it is
     // stays there for the whole block. Once everything has come to rest (nearly always), the
     // block runs without those steps: the same samples for less work.
-    bool resting = atRest (amountNow, smoothToward (amountNow, amountGoal, smoothing10ms))
-                && atRest (modDepthNow, smoothToward (modDepthNow, modDepthGoal, smoothing10ms))
-                && atRest (toneNow, smoothToward (toneNow, toneGoal, smoothing10ms))
-                && atRest (openNow, smoothToward (openNow, openGoal, smoothing10ms))
-                && atRest (steepNow, smoothToward (steepNow, steepGoal, smoothing10ms))
-                && atRest (spread, smoothToward (spread, switchTarget, k50))
-                && atRest (spacingNow, smoothToward (spacingNow, spacingGoal, k50))
-                && atRest (angleNow, turnToward (angleNow, angleGoal, k50))
-                && atRest (vibratoNow, smoothToward (vibratoNow, vibratoGoal, smoothing333Hz));
+    bool resting = sameBits (amountNow, smoothToward (amountNow, amountGoal, smoothing10ms))
+                && sameBits (modDepthNow, smoothToward (modDepthNow, modDepthGoal, smoothing10ms))
+                && sameBits (toneNow, smoothToward (toneNow, toneGoal, smoothing10ms))
+                && sameBits (openNow, smoothToward (openNow, openGoal, smoothing10ms))
+                && sameBits (steepNow, smoothToward (steepNow, steepGoal, smoothing10ms))
+                && sameBits (spread, smoothToward (spread, switchTarget, k50))
+                && sameBits (spacingNow, smoothToward (spacingNow, spacingGoal, k50))
+                && sameBits (angleNow, turnToward (angleNow, angleGoal, k50))
+                && sameBits (vibratoNow, smoothToward (vibratoNow, vibratoGoal, smoothing333Hz));
     for (size_t c = 0; c < peakNow.size(); ++c)
-        resting = resting && atRest (peakNow[c], smoothToward (peakNow[c], peakGoal[c], smoothing10ms));
+        resting = resting && sameBits (peakNow[c], smoothToward (peakNow[c], peakGoal[c], smoothing10ms));
 
     // One 10 ms step of the smoothers that shape the sound, taken per sample while they move.
     const auto stepVoicingSmoothers = [&]() noexcept
@@ -434,7 +424,7 @@ void RotaryCabinet::process (float* const* channels, int numChannels, int n) noe
 
             // With one microphone (or one channel) both channels see the rotor at the same place.
             const float leftOffset = laneOf (offsets, 0), rightOffset = laneOf (offsets, 1);
-            const bool oneRotor = ! twoChannels || atRest (leftOffset, rightOffset);
+            const bool oneRotor = ! twoChannels || sameBits (leftOffset, rightOffset);
 
             // First pass, one sample: the presence peak, the rotor's phase and the lines.
             const auto presenceStep = [&] (int k, int chunkStart, Swing& into) noexcept VELMOR_INLINE_STEP
