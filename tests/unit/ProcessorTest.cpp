@@ -196,11 +196,14 @@ TEST (Processor, ProcessBlockNeverAllocates)
     fx.prepare (48000.0, 512);
     juce::AudioBuffer<float> buffer (2, 512);
 
-    struct Change { const char* id; float value; };
+    // The last change holds for three seconds, long enough for the cabinet's smoothers to come to
+    // rest and its settled path to run.
+    struct Change { const char* id; float value; int blocks = 12; };
     const Change changes[] = {
         { "mode", 1 }, { "quality", 3 }, { "filterType", 2 }, { "otaModel", 1 }, { "cabinet", 2 },
         { "quality", 0 }, { "mode", 2 }, { "lfoWaveform", 4 }, { "quality", 1 }, { "bypass", 1 },
         { "output", 80 }, { "tempoSync", 5 }, { "bypass", 0 }, { "cabinet", 0 }, { "quality", 2 },
+        { "cabinet", 2, 500 },
     };
 
     std::size_t allocations = 0;
@@ -209,7 +212,7 @@ TEST (Processor, ProcessBlockNeverAllocates)
     {
         fx.set (change.id, change.value);
 
-        for (int i = 0; i < 12; ++i, ++block)
+        for (int i = 0; i < change.blocks; ++i, ++block)
         {
             for (int ch = 0; ch < 2; ++ch)
                 for (int k = 0; k < 512; ++k)
