@@ -237,9 +237,8 @@ struct ChannelVoice
 
     /** The second half: the voice's output for the filter's output y. Envelope mode sits 3 dB
         lower, as the pedal does in that mode. */
-    float output (float y) const noexcept { return mode == Mode::envelope ? y * envelopeLevel : y; }
-
-    static constexpr float envelopeLevel = 0.707f;
+    template <typename T>
+    T output (T y) const noexcept { return mode == Mode::envelope ? y * T (0.707f) : y; }
 
     /** The modulation state, for running several steps (or both voices) at once. */
     VoiceSweep<float> sweep() const noexcept;

@@ -321,7 +321,6 @@ void FilterCore::run (float* const* channels, int m, const MixGains& gains) noex
         nodes = voices[0].filter.nodes();
 
     const Response heard = voices[0].filter.response;
-    const bool quieter = voices[0].mode == Mode::envelope;   // the voices share their mode
 
     const int first = m < chunk ? m : chunk;
     for (int k = 0; k < first; ++k)
@@ -364,10 +363,8 @@ void FilterCore::run (float* const* channels, int m, const MixGains& gains) noex
             else
                 ota::authenticStep (nodes, loadLanes<T> (now.input[k]), tuning);
 
-            T y = ota::response (nodes, heard);
-            if (quieter)
-                y = y * T (ChannelVoice::envelopeLevel);
-            const T w = dcBlockStep (outputBlock, y);
+            // The voices share their mode, so the first voice's output level serves both lanes.
+            const T w = dcBlockStep (outputBlock, voices[0].output (ota::response (nodes, heard)));
 
             const T dry = loadLanes<T> (smooth ? now.aligned[k] : now.input[k]);
             float wetGain, dryGain;

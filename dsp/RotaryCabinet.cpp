@@ -176,7 +176,7 @@ void RotaryCabinet::reset() noexcept
     peakStateRight = {};
     lowPass = {};
     toneLeft = toneRight = 0.0f;
-    vibrato = vibratoTarget = 0.0f;
+    vibrato = 0.0f;
     peak = { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
     modDepth = 0.0f;
     tone = 0.0f;
@@ -282,7 +282,6 @@ void RotaryCabinet::process (float* const* channels, int numChannels, int n) noe
     const float depthOfDelay = delayDepth, delayBase = baseDelay;
     const int size = lineSize;
     const float vibratoGoal = full ? 1.0f : 0.0f;
-    bool modulated = false;
 
     // Settings only change between blocks, so a smoother whose next step leaves it where it is
     // stays there for the whole block. Once everything has come to rest (nearly always), the
@@ -534,7 +533,6 @@ void RotaryCabinet::process (float* const* channels, int numChannels, int n) noe
                     swingChunk (swings[current ^ 1], nextCount);
             }
 
-            modulated = n > 0;
         }
         else
         {
@@ -551,7 +549,6 @@ void RotaryCabinet::process (float* const* channels, int numChannels, int n) noe
                     continue;
                 }
 
-                modulated = true;
                 stepVoicingSmoothers();
                 spreadVoicing();
 
@@ -649,8 +646,6 @@ void RotaryCabinet::process (float* const* channels, int numChannels, int n) noe
     spacing = spacingNow;
     angle = angleNow;
     vibrato = vibratoNow;
-    if (modulated)
-        vibratoTarget = vibratoGoal;
     toneLeft = toneL;
     toneRight = toneR;
     lowPass = lowPassNow;
@@ -661,7 +656,6 @@ void RotaryCabinet::copyRunningState (const RotaryCabinet& other) noexcept
 {
     rotorPhase = other.rotorPhase;
     vibrato = other.vibrato;
-    vibratoTarget = other.vibratoTarget;
 
     if (lineSize == other.lineSize && lineLeft.size() == other.lineLeft.size()
         && lineRight.size() == other.lineRight.size())

@@ -58,7 +58,6 @@ struct RotaryCabinet
     float baseDelay = 0.0f;
     float delayDepth = 0.0f;
     float vibrato = 0.0f;
-    float vibratoTarget = 0.0f;
     std::vector<float> lineLeft;
     std::vector<float> lineRight;
 
