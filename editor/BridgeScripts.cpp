@@ -36,4 +36,10 @@ juce::String updateFromNative (const juce::var& values)
          + ");";
 }
 
+juce::String editorShown (bool shown)
+{
+    return juce::String ("if(typeof VelmorParams !== 'undefined' && VelmorParams.setEditorShown) VelmorParams.setEditorShown(")
+         + (shown ? "true" : "false") + ");";
+}
+
 } // namespace velmor::scripts

@@ -7,7 +7,7 @@ namespace velmor
 
 class PresetManager;
 
-/** The two scripts the native side sends to the page. Each is a no-op until the page's
+/** The scripts the native side sends to the page. Each is a no-op until the page's
     VelmorParams object exists. */
 namespace scripts
 {
@@ -16,6 +16,9 @@ namespace scripts
 
     /** Hands a JSON object of key -> number to VelmorParams.updateFromNative. */
     juce::String updateFromNative (const juce::var& values);
+
+    /** Tells the page whether anyone can see it: a hidden page pauses its animations. */
+    juce::String editorShown (bool shown);
 }
 
 } // namespace velmor

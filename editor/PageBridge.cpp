@@ -49,7 +49,9 @@ void PageBridge::setParameter (const juce::var& payload)
         return;
 
     const auto& range = parameter->getNormalisableRange();
-    parameter->setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue (value)));
+    const auto snapped = range.snapToLegalValue (value);
+    parameter->setValueNotifyingHost (range.convertTo0to1 (snapped));
+    feed.notePageValue (parameter->getParameterID(), snapped);
 }
 
 void PageBridge::beginGesture (const juce::var& payload)
@@ -130,6 +132,7 @@ void PageBridge::uiReady()
     endOpenGestures();
     feed.sendEverything();
     sendPresetsToUI();
+    page.pageIsReady();
 }
 
 void PageBridge::sendPresetsToUI()

@@ -12,6 +12,9 @@ struct PageSink
 
     /** Runs the script on the page, ignoring its result; does nothing while there is no page. */
     virtual void evaluateOnPage (const juce::String& script) = 0;
+
+    /** The page has (re)loaded, built its panel and been sent every value. */
+    virtual void pageIsReady() {}
 };
 
 } // namespace velmor

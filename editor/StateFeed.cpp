@@ -24,6 +24,9 @@ StateFeed::StateFeed (juce::AudioProcessor& processorToFeed, PresetManager& pres
 
 void StateFeed::tick()
 {
+    if (! pageShown)
+        return;
+
     sendChanges();
 
     const auto currentName = presets.getCurrentPresetName();
@@ -32,6 +35,25 @@ void StateFeed::tick()
         lastSentPresetName = currentName;
         page.evaluateOnPage (scripts::presetLists (presets));
     }
+}
+
+void StateFeed::setPageShown (bool shown)
+{
+    if (shown == std::exchange (pageShown, shown))
+        return;
+
+    page.evaluateOnPage (scripts::editorShown (shown));
+    if (shown)
+    {
+        sendEverything();
+        lastSentPresetName = presets.getCurrentPresetName();
+        page.evaluateOnPage (scripts::presetLists (presets));
+    }
+}
+
+void StateFeed::notePageValue (const juce::String& parameterId, float value)
+{
+    lastSentValues[parameterId] = value;
 }
 
 bool StateFeed::sendChanges() { return send (false); }

@@ -30,8 +30,14 @@ public:
     StateFeed (juce::AudioProcessor& processor, PresetManager& presets, PageSink& page,
                const std::set<juce::String>& activeGestures, std::function<EngineReadings()> readEngine);
 
-    /** One pass of the timer: changed values, then the preset lists when the current name changed. */
+    /** One pass of the timer: changed values, then the preset lists when the current name changed.
+        Nothing while the page is not shown. */
     void tick();
+
+    /** Whether anyone can see the page. A hidden page is told so (it pauses its animations) and
+        is sent nothing; shown again, it is told so and given every value and the preset lists. */
+    void setPageShown (bool shown);
+    bool isPageShown() const noexcept { return pageShown; }
 
     /** Sends every value whose difference from the last one sent passes its threshold. */
     bool sendChanges();
@@ -39,6 +45,11 @@ public:
     /** Sends every value at once, whatever was sent before: a page that has just loaded holds
         only its placeholders, and anything sent before its model existed was dropped. */
     void sendEverything();
+
+    /** The page has shown a value of its own for a parameter (the user's edit): from now on the
+        feed compares the host's value with that, so a value the host puts back or keeps (an
+        automation override, a touch release) reaches the page at the next pass. */
+    void notePageValue (const juce::String& parameterId, float value);
 
     const std::map<juce::String, float>& getLastSentValues() const noexcept { return lastSentValues; }
 
@@ -55,8 +66,9 @@ private:
     const std::set<juce::String>& activeGestures;
     std::function<EngineReadings()> readEngine;
 
-    std::map<juce::String, float> lastSentValues;
+    std::map<juce::String, float> lastSentValues; // what the page shows, as far as we know
     juce::String lastSentPresetName;
+    bool pageShown = true;
 };
 
 /** The plain value of a parameter in its own units, snapped to its steps. */

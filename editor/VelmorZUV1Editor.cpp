@@ -13,7 +13,7 @@ VelmorZUV1Editor::VelmorZUV1Editor (velmor::VelmorZUV1Processor& owner)
 {
     setSize (width, height);
     setResizable (false, false);
-    startTimer (33);
+    startTimer (feedIntervalMs);
     velmor::EditorRegistry::add (this);
 }
 
@@ -61,8 +61,13 @@ void VelmorZUV1Editor::createBrowser()
         return;
     }
 
+    // Kept out of sight (off the window's area) until its page has drawn the panel: the engine
+    // shows a blank white view and the markup's placeholder values first. One pixel short, so
+    // that coming into place is a resize too: the embedded native view follows changes of its
+    // own size, not moves of the components around it.
     addAndMakeVisible (*browser);
-    browser->setBounds (getLocalBounds());
+    browser->setBounds (getLocalBounds().translated (0, -2 * getHeight()).withTrimmedBottom (1));
+    revealDueMs = juce::Time::getMillisecondCounter() + 4000; // even when the page never says it is ready
 
     // Navigate from a posted message, after this call has returned; either side may be gone by then.
     juce::MessageManager::callAsync ([url = juce::WebBrowserComponent::getResourceProviderRoot(),
@@ -82,19 +87,60 @@ void VelmorZUV1Editor::createBrowser()
 
 void VelmorZUV1Editor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xFF111111));
+    g.fillAll (juce::Colour (0xFF0A0A0A)); // the panel's chassis, until the page covers it
 }
 
 void VelmorZUV1Editor::resized()
 {
-    if (browser != nullptr)
+    if (browser != nullptr && browserRevealed)
         browser->setBounds (getLocalBounds());
+}
+
+void VelmorZUV1Editor::pageIsReady()
+{
+    if (browser == nullptr || browserRevealed)
+        return;
+
+    // The page was just sent every value; its answer to a script sent after them means they have
+    // been applied. A few frames later they are drawn.
+    browser->evaluateJavascript ("0", [editor = juce::Component::SafePointer<VelmorZUV1Editor> (this)] (auto)
+    {
+        if (auto* live = editor.getComponent())
+            live->revealDueMs = juce::jmin (live->revealDueMs, juce::Time::getMillisecondCounter() + 60);
+    });
+}
+
+void VelmorZUV1Editor::revealBrowser()
+{
+    browserRevealed = true;
+    browser->setBounds (getLocalBounds());
+}
+
+void VelmorZUV1Editor::followScreenPresence()
+{
+    const auto shown = presence.isOnScreen (*this);
+    if (shown == feed.isPageShown())
+        return;
+
+    feed.setPageShown (shown);
+    // Hidden, the timer only watches for the window to come back.
+    startTimer (shown ? feedIntervalMs : hiddenCheckIntervalMs);
 }
 
 void VelmorZUV1Editor::timerCallback()
 {
     if (browser == nullptr || ! navigationStarted)
         return;
+
+    if (! browserRevealed && juce::Time::getMillisecondCounter() >= revealDueMs)
+        revealBrowser();
+
+    const auto checkEvery = feed.isPageShown() ? hiddenCheckIntervalMs / feedIntervalMs : 1;
+    if (++ticksSincePresenceCheck >= checkEvery)
+    {
+        ticksSincePresenceCheck = 0;
+        followScreenPresence();
+    }
 
     feed.tick();
 }

@@ -4,6 +4,7 @@
 #include "editor/PageSink.h"
 #include "editor/StateFeed.h"
 #include "editor/VelmorWebBrowser.h"
+#include "editor/WindowPresence.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -13,8 +14,9 @@ class VelmorZUV1Processor;
 }
 
 /** The plug-in window: a fixed-size native shell around the web page that is the panel.
-    The web view is made only once the editor is on screen; a 33 ms timer keeps the page in
-    step with the processor. */
+    The web view is made only once the editor is on screen, and shown once its page has drawn
+    the panel with the processor's values (until then the shell paints the panel's colour); a
+    33 ms timer keeps the page in step with the processor while anyone can see it. */
 class VelmorZUV1Editor : public juce::AudioProcessorEditor,
                          private juce::Timer,
                          private velmor::PageSink
@@ -40,16 +42,26 @@ public:
     void evaluateOnPage (const juce::String& script,
                          juce::WebBrowserComponent::EvaluationCallback callback);
 
+    static constexpr int feedIntervalMs = 33;
+    static constexpr int hiddenCheckIntervalMs = 250;
+
 private:
     void timerCallback() override;
     void evaluateOnPage (const juce::String& script) override;
+    void pageIsReady() override;
 
     void createBrowserIfNeeded();
     void createBrowser();
+    void revealBrowser();
+    void followScreenPresence();
 
     velmor::VelmorZUV1Processor& processor;
     bool navigationStarted = false;
     bool browserCreationAttempted = false;
+    bool browserRevealed = false;
+    juce::uint32 revealDueMs = 0; // when the web view goes on show at the latest
+    int ticksSincePresenceCheck = 0;
+    velmor::WindowPresence presence;
     std::set<juce::String> activeGestures;
     velmor::StateFeed feed;
     velmor::PageBridge bridge;

@@ -33,12 +33,20 @@ namespace
         }
     };
 
-    HostRun runHost (const juce::String& scenario, int timeoutMs = 90000)
+    /** Runs the editor host on a scenario, with its temporary files in tempFolder when given. */
+    HostRun runHost (const juce::String& scenario, juce::StringArray extraArgs = {}, const juce::File& tempFolder = {}, int timeoutMs = 90000)
     {
         const juce::TemporaryFile report (".txt");
         juce::ChildProcess host;
         HostRun run;
-        if (! host.start (juce::StringArray { VELMOR_EDITOR_HOST, "--scenario", scenario, "--report", report.getFile().getFullPathName() }, 0))
+        extraArgs.insert (0, VELMOR_EDITOR_HOST);
+        if (tempFolder != juce::File())
+        {
+            extraArgs.insert (0, "TMPDIR=" + tempFolder.getFullPathName());
+            extraArgs.insert (0, "/usr/bin/env");
+        }
+        extraArgs.addArray ({ "--scenario", scenario, "--report", report.getFile().getFullPathName() });
+        if (! host.start (extraArgs, 0))
             return run;
 
         run.finished = host.waitForProcessToFinish (timeoutMs);
@@ -77,6 +85,7 @@ TEST (EditorHost, KeepsPlayingAndClosesTheEditorWhenTheBrowserHelperDies)
     const auto run = runHost ("helper-death");
     ASSERT_TRUE (run.finished) << "the host hung:\n" << run.lines.joinIntoString ("\n");
     EXPECT_EQ (run.exitCode, 0) << run.lines.joinIntoString ("\n");
+    EXPECT_EQ (run.valueOf ("clicked"), "yes");
     EXPECT_TRUE (run.lines.contains ("closed")) << run.lines.joinIntoString ("\n");
     EXPECT_TRUE (run.lines.contains ("done"));
     EXPECT_FALSE (run.helpers().empty());
@@ -101,11 +110,103 @@ TEST (EditorHost, SurvivesDeletingThePluginAfterThePageWasDragged)
     EXPECT_EQ (survivors (run.helpers()), "");
 }
 
-TEST (EditorHost, LeavesNoBrowserProcessBehindWhenTheHostCrashes)
+TEST (EditorHost, SurvivesRemovingThePluginAfterTheBrowserHelperDied)
 {
-    const auto run = runHost ("host-crash");
+    // The host's X error handler ends it on any error, as a GTK2 host's does: after the helper
+    // died, no request may name its windows, on a click into the editor or on the way out.
+    const auto run = runHost ("helper-death-unload");
+    ASSERT_TRUE (run.finished) << "the host hung:\n" << run.lines.joinIntoString ("\n");
+    EXPECT_EQ (run.exitCode, 0) << run.lines.joinIntoString ("\n");
+    EXPECT_EQ (run.valueOf ("clicked"), "yes");
+    EXPECT_TRUE (run.lines.contains ("deleted"));
+    EXPECT_TRUE (run.lines.contains ("done"));
+    EXPECT_EQ (survivors (run.helpers()), "");
+}
+
+TEST (EditorHost, LeavesNoBrowserProcessOrFileBehindWhenTheHostDies)
+{
+    struct Case { const char* scenario; int exitCode; };
+    for (const auto c : { Case { "host-crash", 3 }, Case { "host-killed", -1 } })
+    {
+        const juce::TemporaryFile folder;
+        ASSERT_TRUE (folder.getFile().createDirectory());
+
+        const auto run = runHost (c.scenario, {}, folder.getFile());
+        ASSERT_TRUE (run.finished) << c.scenario;
+        if (c.exitCode >= 0)
+            EXPECT_EQ (run.exitCode, c.exitCode) << run.lines.joinIntoString ("\n");
+        ASSERT_FALSE (run.helpers().empty()) << c.scenario << "\n" << run.lines.joinIntoString ("\n");
+        EXPECT_EQ (survivors (run.helpers()), "") << c.scenario;
+
+        // The helper's program file went as soon as the helper had started.
+        juce::StringArray left;
+        for (const auto& file : folder.getFile().findChildFiles (juce::File::findFilesAndDirectories, true))
+            left.add (file.getFileName());
+        EXPECT_EQ (left.joinIntoString (" "), "") << c.scenario;
+        folder.getFile().deleteRecursively();
+    }
+}
+
+TEST (EditorHost, TheBrowserProcessesHoldNoneOfTheHostsFiles)
+{
+    const auto run = runHost ("descriptors");
+    ASSERT_TRUE (run.finished);
+    EXPECT_EQ (run.exitCode, 0) << run.lines.joinIntoString ("\n");
+    // The host held a UDP socket, a pipe (both ends) and a file when it opened the editor.
+    EXPECT_EQ (juce::StringArray::fromTokens (run.valueOf ("host-resources"), false).size(), 4) << run.lines.joinIntoString ("\n");
+    EXPECT_GE (run.helpers().size(), 2u) << "the helper and the engine processes below it";
+    EXPECT_EQ (run.valueOf ("inherited"), "");
+    EXPECT_EQ (survivors (run.helpers()), "");
+}
+
+TEST (EditorHost, ThePageComesBackWhenItsContentProcessDies)
+{
+    const auto run = runHost ("web-process-death");
+    ASSERT_TRUE (run.finished);
+    EXPECT_EQ (run.exitCode, 0) << run.lines.joinIntoString ("\n");
+    EXPECT_EQ (run.valueOf ("page-back"), "yes") << "reloaded, and given the host's values";
+    EXPECT_EQ (survivors (run.helpers()), "");
+}
+
+TEST (EditorHost, AHiddenEditorRestsAndCatchesUpWhenShown)
+{
+    const auto run = runHost ("hidden");
+    ASSERT_TRUE (run.finished);
+    EXPECT_EQ (run.exitCode, 0) << run.lines.joinIntoString ("\n");
+    EXPECT_EQ (run.valueOf ("shown-while-hidden"), "false");
+    EXPECT_EQ (run.valueOf ("animations-while-hidden"), "0");
+    EXPECT_NE (run.valueOf ("depth-while-hidden").getDoubleValue(), 3.5) << "nothing is sent to a hidden page";
+    EXPECT_EQ (run.valueOf ("shown-again"), "true");
+    EXPECT_DOUBLE_EQ (run.valueOf ("depth-after-show").getDoubleValue(), 3.5) << "a full update when shown";
+    EXPECT_EQ (survivors (run.helpers()), "");
+}
+
+TEST (EditorHost, ThePageShowsTheHostsValueAfterAGestureTheHostOverrode)
+{
+    const auto run = runHost ("override-after-gesture");
+    ASSERT_TRUE (run.finished);
+    EXPECT_EQ (run.exitCode, 0) << run.lines.joinIntoString ("\n");
+    EXPECT_EQ (run.valueOf ("host-range"), "370.00");
+    EXPECT_NEAR (run.valueOf ("page-range").getDoubleValue(), 370.0, 0.01) << run.lines.joinIntoString ("\n");
+    EXPECT_EQ (survivors (run.helpers()), "");
+}
+
+TEST (EditorHost, LoadsTheBundleNamedOnItsCommandLine)
+{
+    // A copy of the built bundle somewhere else, as an installed plug-in is.
+    const juce::TemporaryFile folder;
+    const auto copy = folder.getFile().getChildFile (juce::File (VELMOR_PLUGIN_BUNDLE).getFileName());
+    ASSERT_TRUE (juce::File (VELMOR_PLUGIN_BUNDLE).copyDirectoryTo (copy));
+
+    const auto run = runHost ("host-crash", { "--plugin", copy.getFullPathName() });
     ASSERT_TRUE (run.finished);
     EXPECT_EQ (run.exitCode, 3) << run.lines.joinIntoString ("\n");
-    ASSERT_FALSE (run.helpers().empty()) << run.lines.joinIntoString ("\n");
+    EXPECT_EQ (run.valueOf ("plugin"), copy.getFullPathName());
     EXPECT_EQ (survivors (run.helpers()), "");
+    folder.getFile().deleteRecursively();
+
+    const auto missing = runHost ("host-crash", { "--plugin", copy.getFullPathName() });
+    ASSERT_TRUE (missing.finished);
+    EXPECT_EQ (missing.exitCode, 1);
+    EXPECT_TRUE (missing.valueOf ("error").startsWith ("plug-in not found")) << missing.lines.joinIntoString ("\n");
 }

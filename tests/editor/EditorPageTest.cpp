@@ -33,7 +33,7 @@ namespace
         {
             session = std::make_unique<EditorSession> (*plugin);
             ASSERT_NE (session->getEditor(), nullptr);
-            ASSERT_TRUE (session->waitFor ("typeof VelmorParams !== 'undefined'")) << "the page never built its model";
+            ASSERT_TRUE (session->waitForPageOnShow()) << "the page never built its model";
         }
 
         void TearDown() override

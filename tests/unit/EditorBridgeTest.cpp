@@ -150,6 +150,73 @@ TEST (StateFeed, HoldsBackAParameterTheUserIsEditing)
     EXPECT_NEAR (b.page.values["range"], 2000.0, 0.01);
 }
 
+TEST (StateFeed, BringsThePageToTheHostsValueAfterTheUsersEdit)
+{
+    // The page shows what the user set; the host may keep or put back another value (automation
+    // in Play mode overriding a drag, a Touch release). Within one pass after the edit the page
+    // shows the host's value, and no script is sent when the host kept the user's.
+    struct Case { const char* name; bool gesture; float hostDuring; float hostAfter; int scriptsAfterEdit; };
+    const Case cases[] {
+        { "play mode overrides the drag",    true,  370.0f,  370.0f,  1 },
+        { "touch release returns to curve",  true,  1100.0f, 2130.0f, 1 },
+        { "the host keeps the user's value", true,  1100.0f, 1100.0f, 0 },
+        { "typed value, no gesture",         false, 370.0f,  370.0f,  1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        Bridge b;
+        b.set ("range", 370.0f);
+        b.feed.sendChanges();
+        const auto scriptsBefore = b.page.scripts.size();
+
+        if (c.gesture) b.emit ("beginGesture", R"({"paramId": "range"})");
+        b.emit ("setParameter", R"({"paramId": "range", "value": 1100})");
+        b.page.values["range"] = 1100.0; // the page shows its own edit
+        b.set ("range", c.hostDuring);
+        b.feed.sendChanges();
+        if (c.gesture)
+        {
+            EXPECT_NEAR (b.page.values["range"], 1100.0, 0.01) << c.name << ": a drag is never fought";
+            b.emit ("endGesture", R"({"paramId": "range"})");
+        }
+        b.set ("range", c.hostAfter);
+        b.feed.sendChanges();
+
+        EXPECT_NEAR (b.page.values["range"], b.plain ("range"), 0.01) << c.name << ": the page shows what the plug-in uses";
+        EXPECT_EQ (b.page.scripts.size() - scriptsBefore, c.scriptsAfterEdit) << c.name;
+    }
+}
+
+TEST (StateFeed, SendsNothingToAHiddenPageAndEverythingWhenItIsShownAgain)
+{
+    Bridge b;
+    b.feed.tick();
+    const auto sentWhileShown = b.page.scripts.size();
+
+    b.feed.setPageShown (false);
+    b.feed.setPageShown (false);
+    EXPECT_EQ (b.page.scripts.size(), sentWhileShown + 1) << "told once that it is hidden";
+    EXPECT_TRUE (b.page.scripts.strings.getLast().contains ("VelmorParams.setEditorShown(false)"));
+
+    b.set ("range", 2000.0f);
+    b.engine.envelopeLevel = 0.7f;
+    for (int tick = 0; tick < 30; ++tick)
+        b.feed.tick();
+    EXPECT_EQ (b.page.scripts.size(), sentWhileShown + 1) << "the feed rests while nobody sees the page";
+
+    b.feed.setPageShown (true);
+    EXPECT_EQ (b.page.countOf ("VelmorParams.setEditorShown(true)"), 1);
+    EXPECT_EQ (b.page.lastUpdateKeys().size(), b.processor.getParameters().size() + 2) << "a full update";
+    EXPECT_NEAR (b.page.values["range"], 2000.0, 0.01);
+    EXPECT_NEAR (b.page.values["_envelopeLevel"], 0.7, 1e-6);
+    EXPECT_EQ (b.page.countOf ("setFactoryPresets"), 2) << "and the preset lists";
+
+    const auto afterShow = b.page.scripts.size();
+    b.feed.tick();
+    EXPECT_EQ (b.page.scripts.size(), afterShow) << "nothing twice";
+}
+
 TEST (StateFeed, SendsThePresetListsWhenTheCurrentNameChanges)
 {
     Bridge b;

@@ -180,6 +180,6 @@ TEST (EditorShell, IsAFixedPanelThatMakesNoWebViewUntilItIsOnScreen)
     juce::Image image (juce::Image::ARGB, 1100, 510, true);
     juce::Graphics g (image);
     editor->paint (g);
-    EXPECT_EQ (image.getPixelAt (550, 255), juce::Colour (0xFF111111));
+    EXPECT_EQ (image.getPixelAt (550, 255), juce::Colour (0xFF0A0A0A)) << "the panel's chassis colour, until the page covers it";
     parent.removeChildComponent (editor);
 }

@@ -2,15 +2,25 @@
 // it or plays through one of the situations a host must survive. The editor tests run it in a
 // process of its own, so a host that crashes or hangs there fails a test instead of the suite.
 //
-//   velmor-editor-host --screenshot editor.png [--script "document.querySelector('#typeChip').click()"]
-//   velmor-editor-host --scenario helper-death|unload|host-crash [--report lines.txt]
+//   velmor-editor-host [--plugin PATH] --screenshot editor.png [--script "document.querySelector('#typeChip').click()"]
+//   velmor-editor-host [--plugin PATH] --scenario NAME [--report lines.txt]
+//       NAME: helper-death, helper-death-unload, unload, host-crash, host-killed, descriptors,
+//             web-process-death, hidden, override-after-gesture
+//
+// Without --plugin it loads the bundle this build made.
 
 #include "host/EditorSession.h"
 #include "host/PluginHost.h"
 
 #include <glib.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <csignal>
+#include <filesystem>
 #include <iostream>
 #include <unistd.h>
 
@@ -19,6 +29,7 @@ using namespace velmor::host;
 namespace
 {
     juce::File reportFile;
+    juce::File pluginBundle;
 
     /** One line of the report: on standard output, and appended to the report file when given
         (a file, not a pipe, so a process the host leaves behind cannot hold the reader up). */
@@ -40,13 +51,12 @@ namespace
     /** Opens the editor and waits until its page has built its model and said it is ready. */
     bool openPage (EditorSession& session)
     {
-        return session.getEditor() != nullptr
-            && session.waitFor ("typeof VelmorParams !== 'undefined' && document.readyState === 'complete'", 20000);
+        return session.getEditor() != nullptr && session.waitForPageOnShow();
     }
 
     int screenshot (const juce::File& png, const juce::String& pageScript)
     {
-        auto loaded = loadPlugin (defaultPluginBundle(), 48000.0, 512);
+        auto loaded = loadPlugin (pluginBundle, 48000.0, 512);
         if (! loaded)
         {
             say ("error: " + loaded.error);
@@ -76,15 +86,61 @@ namespace
         return 0;
     }
 
+    /** The targets of a process's open descriptors from 3 up ("socket:[123]", "pipe:[45]", paths). */
+    juce::StringArray descriptorTargets (int pid)
+    {
+        juce::StringArray targets;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator ("/proc/" + std::to_string (pid) + "/fd", error))
+            if (std::atoi (entry.path().filename().c_str()) > 2)
+                if (const auto target = std::filesystem::read_symlink (entry.path(), error); ! error)
+                    targets.add (juce::String (target.string()));
+        return targets;
+    }
+
+    /** Opens what a DAW typically holds when it loads a plug-in (a UDP control port, pipes, a
+        session file), none of it close-on-exec, and returns their descriptor targets. */
+    juce::StringArray openHostResources (const juce::File& scratch)
+    {
+        const auto before = descriptorTargets (getpid());
+
+        const int udp = socket (AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+        bind (udp, reinterpret_cast<sockaddr*> (&address), sizeof (address));
+        int pipeEnds[2];
+        [[maybe_unused]] const auto piped = pipe (pipeEnds);
+        scratch.replaceWithText ("session");
+        [[maybe_unused]] const auto file = open (scratch.getFullPathName().toRawUTF8(), O_RDONLY);
+
+        juce::StringArray opened;
+        for (const auto& target : descriptorTargets (getpid()))
+            if (! before.contains (target))
+                opened.add (target);
+        return opened;
+    }
+
+    /** The real pointer clicks into the middle of the editor, where the page was. */
+    bool clickIntoEditor (EditorSession& session)
+    {
+        const auto centre = session.getScreenBounds().getCentre();
+        return dragPointer (centre, centre);
+    }
+
     int scenario (const juce::String& name)
     {
-        auto loaded = loadPlugin (defaultPluginBundle(), 48000.0, 512);
+        const juce::TemporaryFile scratch (".session");
+        const auto hostResources = name == "descriptors" ? openHostResources (scratch.getFile()) : juce::StringArray();
+
+        auto loaded = loadPlugin (pluginBundle, 48000.0, 512);
         if (! loaded)
         {
             say ("error: " + loaded.error);
             return 1;
         }
 
+        say ("plugin: " + pluginBundle.getFullPathName());
         auto audio = std::make_unique<AudioThread> (*loaded.instance);
         auto session = std::make_unique<EditorSession> (*loaded.instance);
         if (! openPage (*session))
@@ -96,21 +152,60 @@ namespace
         const auto helpers = browserProcesses (getpid());
         say ("helpers: " + pidList (helpers));
 
-        if (name == "helper-death")
+        const auto killHelper = [&]
         {
             // The web view's own helper: the direct child that runs it.
             for (auto pid : helpers)
                 if (commandLineOf (pid).contains ("--juce-gtkwebkitfork-child"))
                     kill (pid, SIGKILL);
+        };
 
+        const auto pageValue = [&] (const juce::String& id)
+        {
+            return session->evaluate ("VelmorParams.values[" + juce::JSON::toString (id) + "]").value_or ("none");
+        };
+
+        // Through the plug-in's own text conversions: a host knows parameters only as 0..1.
+        const auto hostValue = [&] (const juce::String& id)
+        {
+            auto* parameter = findParameter (*loaded.instance, id);
+            return parameter != nullptr ? juce::String (parameter->getText (parameter->getValue(), 64).getDoubleValue(), 2) : juce::String ("none");
+        };
+
+        const auto setHostValue = [&] (const juce::String& id, float plain)
+        {
+            if (auto* parameter = findParameter (*loaded.instance, id))
+                parameter->setValueNotifyingHost (parameter->getValueForText (juce::String (plain)));
+        };
+
+        if (name == "helper-death" || name == "helper-death-unload")
+        {
+            killHelper();
             pumpMessages (1000); // the feed keeps writing to the dead helper
             const auto before = audio->getBlocksProcessed();
             say ("load: " + juce::String (busiestThreadLoad (2000), 3));
             say ("blocks: " + juce::String (audio->getBlocksProcessed() - before));
-            session->close();
-            say ("closed");
+
+            // A musician clicks into the blank editor: focus moves to where the page was.
+            say (juce::String ("clicked: ") + (clickIntoEditor (*session) ? "yes" : "no"));
             pumpMessages (500);
-            say ("load-after-close: " + juce::String (busiestThreadLoad (1000), 3));
+
+            if (name == "helper-death")
+            {
+                session->close();
+                say ("closed");
+                pumpMessages (500);
+                say ("load-after-close: " + juce::String (busiestThreadLoad (1000), 3));
+            }
+            else
+            {
+                // The plug-in is removed from the track with its editor open.
+                session.reset();
+                audio.reset();
+                loaded.instance.reset();
+                say ("deleted");
+                pumpMessages (500);
+            }
         }
         else if (name == "unload")
         {
@@ -138,6 +233,60 @@ namespace
             say ("crashing");
             std::_Exit (3);
         }
+        else if (name == "host-killed")
+        {
+            say ("killing");
+            kill (getpid(), SIGKILL);
+        }
+        else if (name == "descriptors")
+        {
+            say ("host-resources: " + hostResources.joinIntoString (" "));
+            juce::StringArray inherited;
+            for (auto pid : helpers)
+                for (const auto& target : descriptorTargets (pid))
+                    if (hostResources.contains (target))
+                        inherited.add (juce::String (pid) + ":" + target);
+            say ("inherited: " + inherited.joinIntoString (" "));
+        }
+        else if (name == "web-process-death")
+        {
+            // The page's content process dies (a crash, the out-of-memory killer).
+            for (auto pid : helpers)
+                if (juce::File ("/proc/" + juce::String (pid) + "/comm").loadFileAsString().trim() == "WebKitWebProcess")
+                    kill (pid, SIGKILL);
+            pumpMessages (500);
+            setHostValue ("resonance", 7.0f);
+            say (juce::String ("page-back: ") + (session->waitFor ("typeof VelmorParams !== 'undefined' && document.readyState === 'complete' && VelmorParams.values.resonance === 7", 20000) ? "yes" : "no"));
+        }
+        else if (name == "hidden")
+        {
+            // The host hides its plug-in window instead of closing it.
+            setWindowMapped (*session->getEditor(), false);
+            pumpMessages (600);
+            say ("shown-while-hidden: " + session->evaluate ("VelmorParams.editorShown").value_or ("none"));
+            say ("animations-while-hidden: " + session->evaluate ("document.getAnimations().filter(a => a instanceof CSSAnimation && a.playState === 'running').length").value_or ("none"));
+            setHostValue ("depth", 3.5f);
+            pumpMessages (600);
+            say ("depth-while-hidden: " + pageValue ("depth"));
+            setWindowMapped (*session->getEditor(), true);
+            pumpMessages (600);
+            say ("shown-again: " + session->evaluate ("VelmorParams.editorShown").value_or ("none"));
+            say ("depth-after-show: " + pageValue ("depth"));
+        }
+        else if (name == "override-after-gesture")
+        {
+            // The user drags Range while automation in Play mode puts the host's value back.
+            setHostValue ("range", 370.0f);
+            pumpMessages (200);
+            session->evaluate ("VelmorParams.beginGesture('range'); VelmorParams.setParameter('range', 1100); 0");
+            pumpMessages (200);
+            setHostValue ("range", 370.0f);
+            pumpMessages (200);
+            session->evaluate ("VelmorParams.endGesture('range'); 0");
+            pumpMessages (200);
+            say ("page-range: " + pageValue ("range"));
+            say ("host-range: " + hostValue ("range"));
+        }
         else
         {
             say ("error: unknown scenario " + name);
@@ -152,20 +301,33 @@ namespace
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    installQuietXErrorHandler();
+    // Like a GTK2 host (and many others): an X error from anything in the process ends it.
+    installExitingXErrorHandler ([] (const juce::String& line) { say (line); });
 
     const juce::StringArray args (argv + 1, argc - 1);
     const auto option = [&] (const char* flag) { const auto i = args.indexOf (flag); return i >= 0 ? args[i + 1] : juce::String(); };
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+
+    pluginBundle = defaultPluginBundle();
+    if (const auto i = args.indexOf ("--plugin"); i >= 0)
+    {
+        if (args[i + 1].isEmpty())
+        {
+            std::cerr << "missing path after --plugin" << std::endl;
+            return 2;
+        }
+        pluginBundle = cwd.getChildFile (args[i + 1]);
+    }
 
     if (const auto report = option ("--report"); report.isNotEmpty())
-        reportFile = juce::File::getCurrentWorkingDirectory().getChildFile (report);
+        reportFile = cwd.getChildFile (report);
 
     if (const auto png = option ("--screenshot"); png.isNotEmpty())
-        return screenshot (juce::File::getCurrentWorkingDirectory().getChildFile (png), option ("--script"));
+        return screenshot (cwd.getChildFile (png), option ("--script"));
 
     if (const auto name = option ("--scenario"); name.isNotEmpty())
         return scenario (name);
 
-    std::cerr << "usage: velmor-editor-host --screenshot FILE.png [--script JS] | --scenario helper-death|unload|host-crash" << std::endl;
+    std::cerr << "usage: velmor-editor-host [--plugin PATH] --screenshot FILE.png [--script JS] | --scenario NAME" << std::endl;
     return 2;
 }

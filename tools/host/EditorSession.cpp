@@ -68,8 +68,9 @@ void EditorSession::close()
     if (editor == nullptr)
         return;
 
+    // As a VST3 host must: the view is told it is removed (the window's destructor does that)
+    // while its parent window still exists, and only then does the window go.
     editor->setVisible (false);
-    editor->removeFromDesktop();
     editor.reset();
     pumpMessages (20);
 }
@@ -131,6 +132,14 @@ bool EditorSession::waitFor (const juce::String& condition, int timeoutMs)
         pumpMessages (20);
     }
     return false;
+}
+
+bool EditorSession::waitForPageOnShow (int timeoutMs)
+{
+    if (! waitFor ("typeof VelmorParams !== 'undefined' && document.readyState === 'complete'", timeoutMs))
+        return false;
+    pumpMessages (300);
+    return true;
 }
 
 //==============================================================================
@@ -285,6 +294,24 @@ double busiestThreadLoad (int milliseconds)
 }
 
 //==============================================================================
+bool setWindowMapped (juce::Component& window, bool mapped)
+{
+    auto* peer = window.getPeer();
+    auto* display = peer != nullptr ? XOpenDisplay (nullptr) : nullptr;
+    if (display == nullptr)
+        return false;
+
+    const auto id = (Window) (juce::pointer_sized_uint) peer->getNativeHandle();
+    if (mapped)
+        XMapWindow (display, id);
+    else
+        XUnmapWindow (display, id);
+    XSync (display, False);
+    XCloseDisplay (display);
+    pumpMessages (20);
+    return true;
+}
+
 bool dragPointer (juce::Point<int> from, juce::Point<int> to)
 {
     auto* display = XOpenDisplay (nullptr);

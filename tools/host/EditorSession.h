@@ -37,6 +37,10 @@ public:
     /** Waits until a script expression is true on the page. */
     bool waitFor (const juce::String& condition, int timeoutMs = 15000);
 
+    /** Waits until the page has loaded and built its model, and the editor has put the web view
+        on show (a few frames after the page was given its values). */
+    bool waitForPageOnShow (int timeoutMs = 20000);
+
 private:
     using Evaluate = int (*) (const char*, void (*) (void*, const char*), void*);
 
@@ -75,6 +79,10 @@ private:
 /** The largest share of one core that any single thread of this process used over the period,
     while the message loop keeps running. */
 double busiestThreadLoad (int milliseconds);
+
+/** Unmaps or maps a component's window at the X server, as a host's own toolkit hides and shows
+    its plug-in window (without telling the plug-in). */
+bool setWindowMapped (juce::Component& window, bool mapped);
 
 /** Real pointer input through the X server: press at one point, move in steps, release. */
 bool dragPointer (juce::Point<int> from, juce::Point<int> to);

@@ -78,10 +78,35 @@ juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin,
 namespace
 {
     int ignoreXError (Display*, XErrorEvent*) { return 0; }
+
+    void (*reportFatalXError) (const juce::String&) = nullptr;
+
+    int exitOnXError (Display* display, XErrorEvent* error)
+    {
+        // An X server without a window manager lacks the atoms that windows ask it to set
+        // (the desktop has them, and so does every session a host runs in).
+        if (error->error_code == BadAtom)
+            return 0;
+
+        char text[128] = {};
+        XGetErrorText (display, error->error_code, text, (int) sizeof (text));
+        const auto line = juce::String ("x-error: ") + text + ", request code " + juce::String ((int) error->request_code)
+                        + ", resource " + juce::String::toHexString ((juce::int64) error->resourceid);
+        if (reportFatalXError != nullptr)
+            reportFatalXError (line);
+        std::_Exit (exitCodeOnXError);
+    }
 }
 void installQuietXErrorHandler() { XSetErrorHandler (ignoreXError); }
+
+void installExitingXErrorHandler (void (*report) (const juce::String&))
+{
+    reportFatalXError = report;
+    XSetErrorHandler (exitOnXError);
+}
 #else
 void installQuietXErrorHandler() {}
+void installExitingXErrorHandler (void (*) (const juce::String&)) {}
 #endif
 
 } // namespace velmor::host

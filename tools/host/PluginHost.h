@@ -33,4 +33,11 @@ juce::String hostParameterId (juce::AudioProcessorParameter& parameter);
 /** Installs an X error handler that ignores harmless errors under a bare X server (no window manager). */
 void installQuietXErrorHandler();
 
+/** Installs an X error handler that reports the error and ends the process at once, as GTK2
+    hosts (and many others) do: a plug-in must never make an X request that fails. */
+void installExitingXErrorHandler (void (*report) (const juce::String& line));
+
+/** The exit code of a process ended by that handler. */
+inline constexpr int exitCodeOnXError = 70;
+
 } // namespace velmor::host

@@ -1,6 +1,7 @@
 // Start-up: build the model, wire the controls, draw, then tell the editor we are ready.
 import { createVelmorParams } from './model.js';
 import { installPresets } from './presets.js';
+import { installPresence } from './presence.js';
 import { installWiki } from './wiki.js';
 import { installKnobs } from './knob.js';
 import { installValueEntry } from './value-entry.js';
@@ -14,6 +15,7 @@ import { installCabinetDialog } from './cabinet-dialog.js';
 
 const VelmorParams = createVelmorParams(document);
 installPresets(VelmorParams, document);
+installPresence(VelmorParams, document, window);
 installWiki(VelmorParams);
 VelmorParams.trapFocusIn = trapFocusIn;
 window.VelmorParams = VelmorParams;
