@@ -128,8 +128,7 @@ bool FilterCore::isAtRest (float stateLimit, float levelLimit) const noexcept
         const auto& v = voices[i];
         const OtaNodes<float>& n = v.filter;
 
-        if (! sameBits (v.centre.current, v.centre.target) || ! sameBits (v.resonance.current, v.resonance.target)
-            || ! sameBits (v.depth.current, v.depth.target))
+        if (! v.centre.resting() || ! v.resonance.resting() || ! v.depth.resting())
             return false;
 
         if (! small (n.s1) || ! small (n.s2) || (v.mode == Mode::envelope && ! (v.envelope.level < levelLimit)))
@@ -174,6 +173,12 @@ void FilterCore::runSilentModulation (std::int64_t samples) noexcept
         for (auto& v : voices)
             v.modulationValue (0.0f, oscillator.smoothedOutput, oscillator.trigger);
     }
+}
+
+void FilterCore::forgetTuning() noexcept
+{
+    for (auto& v : voices)
+        v.filter.forgetTuning();
 }
 
 std::int64_t FilterCore::modulationMemory() const noexcept

@@ -84,6 +84,9 @@ struct FilterCore
     /** samples of silence one by one through the modulation only, as process() runs it. */
     void runSilentModulation (std::int64_t samples) noexcept;
 
+    /** The voices' filters tune afresh at the next sample (OtaFilter::forgetTuning). */
+    void forgetTuning() noexcept;
+
     /** Samples of runSilentModulation after which the smoothing that skipSilence restarts has
         forgotten where it started (25 time constants of the oscillator's output smoothing). */
     std::int64_t modulationMemory() const noexcept;

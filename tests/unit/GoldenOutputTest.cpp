@@ -5,6 +5,8 @@
 
 #include "engine/AudioEngine.h"
 
+#include "PinnedSeeds.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -119,19 +121,7 @@ namespace
         auto engine = std::make_unique<AudioEngine>();
         engine->prepare (rate, block, 2, 2, s, s.quality);
 
-        // The oscillator and the noise sources are seeded from addresses and the clock; pin them.
-        for (int q = 0; q < 4; ++q)
-        {
-            auto& chain = engine->getChain (q);
-            int core = 0;
-            for (auto* filterCore : { &chain.mainCore, &chain.shadowCore })
-            {
-                const auto base = (std::uint32_t) (0x51ed270bu + 977u * (std::uint32_t) (8 * q + core++));
-                filterCore->oscillator.seedRandom (base);
-                for (size_t j = 0; j < filterCore->voices.size(); ++j)
-                    filterCore->voices[j].seedNoise (base * 2654435761u + (std::uint32_t) j);
-            }
-        }
+        test::pinSeeds (*engine);
 
         SampleHash hash;
         SignalRandom random;
