@@ -1,7 +1,8 @@
 // Sample-exact regression guard for the whole block callback: a table of settings runs through the
 // engine with fixed random seeds, and a hash of every output sample must match the one recorded
 // from the reviewed arithmetic. Any change to the result, however small, fails here; a deliberate
-// change to the sound needs new hashes and a listening check.
+// change to the sound needs new hashes and a listening check. The input never falls silent, so no
+// scenario sleeps (checked below) and the hashes recorded before instances slept still hold.
 
 #include "engine/AudioEngine.h"
 
@@ -146,6 +147,7 @@ namespace
             juce::AudioBuffer<float> buffer (channels, 2, n);
             engine->process (buffer, c.inputChannels, 2, settings, c.bpm);
             position += n;
+            EXPECT_FALSE (engine->isAsleep()) << c.name << ", block " << i;
 
             for (int k = 0; k < n; ++k)
             {
