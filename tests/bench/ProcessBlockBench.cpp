@@ -1,9 +1,9 @@
 // Cost of one stereo instance's block callback at 48 kHz with 512-sample blocks, for every quality,
 // mode and OTA model, with the cabinet off and at Full. Reported as a realtime factor (seconds of
 // audio per second of CPU) and as the percentage of one core that real-time playback takes. Also
-// an idle instance (silence in) at each quality, one that hears one second of sound in ten, a
-// fully bypassed one, blocks that switch quality, and the
-// oversampling alone at each quality that has one: the framework's and our stages.
+// an idle instance (silence in, asleep) at each quality, one that hears one second of sound in
+// ten, a fully bypassed one, blocks that switch quality, and the oversampling alone at each
+// quality that has one: the framework's and our stages.
 
 #include "engine/ProcessingChain.h"
 #include "processor/VelmorZUV1Processor.h"

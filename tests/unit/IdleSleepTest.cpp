@@ -395,3 +395,36 @@ TEST (IdleSleep, PublishesNothingStaleWhileAsleep)
     EXPECT_FLOAT_EQ (run.lfoRates[blocks - 1], 140.0f / 60.0f);
     EXPECT_EQ (run.envelopeLevels[blocks - 1], 0.0f);
 }
+
+// A long sleep (40 s) keeps the modulation in time to the sample: the oscillator's phase, the
+// "Random" levels and the sample-and-hold's draws and droop meet the returning sound where a
+// never-sleeping instance has them.
+TEST (IdleSleep, ALongSleepKeepsTheModulationInTime)
+{
+    struct Case { int quality; Mode mode; Waveform waveform; };
+    const Case cases[] = {
+        { 0, Mode::filter, Waveform::triangle }, { 3, Mode::filter, Waveform::random },
+        { 0, Mode::sampleHold, Waveform::square }, { 2, Mode::sampleHold, Waveform::sawtooth },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto settings = baseSettings (c.quality, 0, 0, 0);
+        settings.mode = c.mode;
+        settings.lfoWaveform = c.waveform;
+        settings.depth = 4.0f;
+        settings.resonance = 8.0f;
+
+        const auto input = makeInput ({ { 96000, true }, { 40 * 48000 + 123, false }, { 24000, true } });
+        const auto sleeping = runEngine (true, settings, input);
+        const auto awake = runEngine (false, settings, input);
+        const auto d = departure (sleeping, awake, 0);
+
+        const auto label = ::testing::Message() << qualityNames[c.quality] << ", " << modeNames[(int) c.mode] << ", waveform " << (int) c.waveform;
+        EXPECT_GT (sleeping.asleepBlocks, 3000) << label;
+        EXPECT_LT (d.peakDb, -60.0) << label;
+        std::cout << "[ long sleep ] " << std::left << std::setw (10) << qualityNames[c.quality] << std::setw (12)
+                  << modeNames[(int) c.mode] << "waveform " << (int) c.waveform << ": peak " << std::fixed
+                  << std::setprecision (1) << d.peakDb << " dB\n";
+    }
+}
