@@ -113,6 +113,79 @@ void FilterCore::copyRunningState (const FilterCore& other, bool filters) noexce
     }
 }
 
+bool FilterCore::isAtRest (float stateLimit, float levelLimit) const noexcept
+{
+    const auto small = [stateLimit] (float v) noexcept { return absolute (v) < stateLimit; };
+
+    if (! oscillator.rateSettled() || (mixSettled && ! sameBits (mixInForce, mix)))
+        return false;
+
+    if ((hasPendingMode && pendingMode != mode) || (hasPendingResponse && pendingResponse != response))
+        return false;
+
+    for (size_t i = 0; i < voices.size(); ++i)
+    {
+        const auto& v = voices[i];
+        const OtaNodes<float>& n = v.filter;
+
+        if (! v.centre.resting() || ! v.resonance.resting() || ! v.depth.resting())
+            return false;
+
+        if (! small (n.s1) || ! small (n.s2) || (v.mode == Mode::envelope && ! (v.envelope.level < levelLimit)))
+            return false;
+
+        if (! small (inputBlockers[i].x1) || ! small (inputBlockers[i].y1)
+            || ! small (outputBlockers[i].x1) || ! small (outputBlockers[i].y1))
+            return false;
+    }
+
+    return true;
+}
+
+void FilterCore::skipSilence (std::int64_t samples) noexcept
+{
+    // Each voice's sample-and-hold steps after the oscillator in every sample, and only a clock
+    // (the oscillator's trigger) draws from its noise.
+    std::int64_t accounted = 0;
+
+    oscillator.skip (samples, [this, &accounted] (std::int64_t index) noexcept
+    {
+        for (auto& v : voices)
+        {
+            if (v.mode != Mode::sampleHold)
+                continue;
+            v.sampleHold.skip (index - accounted);
+            v.sampleHold.step (true);
+        }
+        accounted = index + 1;
+    });
+
+    for (auto& v : voices)
+        if (v.mode == Mode::sampleHold)
+            v.sampleHold.skip (samples - accounted);
+}
+
+void FilterCore::runSilentModulation (std::int64_t samples) noexcept
+{
+    for (std::int64_t k = 0; k < samples; ++k)
+    {
+        oscillator.step();
+        for (auto& v : voices)
+            v.modulationValue (0.0f, oscillator.smoothedOutput, oscillator.trigger);
+    }
+}
+
+void FilterCore::forgetTuning() noexcept
+{
+    for (auto& v : voices)
+        v.filter.forgetTuning();
+}
+
+std::int64_t FilterCore::modulationMemory() const noexcept
+{
+    return static_cast<std::int64_t> (std::ceil (25.0 / static_cast<double> (oscillator.outputCoefficient)));
+}
+
 FilterCore::MixGains FilterCore::beginMix (int m) noexcept
 {
     const float angle = mix * 1.5707963705062866f;

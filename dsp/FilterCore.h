@@ -8,6 +8,7 @@
 #include "dsp/ShortDelay.h"
 
 #include <array>
+#include <cstdint>
 
 namespace velmor
 {
@@ -68,6 +69,27 @@ struct FilterCore
 
     /** Processes the first min(numChannels, 2) channels of m samples in place. */
     void process (float* const* channels, int numChannels, int m) noexcept;
+
+    /** True when silence in would change nothing that shapes later output, beyond the free-running
+        modulation: every glide on its target, no mode or response waiting, the filters' and DC
+        blockers' states within stateLimit and, in Envelope mode, the envelope levels below
+        levelLimit (in the other modes the level stands still). */
+    bool isAtRest (float stateLimit, float levelLimit) const noexcept;
+
+    /** samples of silence at once, for the modulation only (the audio path is not run): the
+        oscillator and the sample-and-hold clocks and draws land where process() would take them;
+        their smoothing restarts at the raw values (runSilentModulation brings it back). */
+    void skipSilence (std::int64_t samples) noexcept;
+
+    /** samples of silence one by one through the modulation only, as process() runs it. */
+    void runSilentModulation (std::int64_t samples) noexcept;
+
+    /** The voices' filters tune afresh at the next sample (OtaFilter::forgetTuning). */
+    void forgetTuning() noexcept;
+
+    /** Samples of runSilentModulation after which the smoothing that skipSilence restarts has
+        forgotten where it started (25 time constants of the oscillator's output smoothing). */
+    std::int64_t modulationMemory() const noexcept;
 
 private:
     /** The wet and dry gains across one process call: equal power at the new mix by its last

@@ -269,6 +269,13 @@ struct OtaFilter : OtaTuning<float>, OtaNodes<float>
         lastCutoff = -1.0f;
     }
 
+    /** Forgets the coefficients' history: the next sample tunes to its cutoff and resonance
+        afresh, whatever they were tuned to before. */
+    void forgetTuning() noexcept
+    {
+        cutoff = lastCutoff = q = -1.0f;
+    }
+
     /** One sample; aligned is x as many core samples late as the Smooth model's saturated path
         (the Authentic model ignores it). */
     float process (float x, float aligned) noexcept

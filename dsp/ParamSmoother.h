@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/Lanes.h"
+#include "dsp/NumericHelpers.h"
 
 #include <cmath>
 
@@ -39,6 +40,14 @@ struct ParamSmoother
     void snapToTarget() noexcept { current = target; }
 
     float step() noexcept { return glideStep (current, target, coefficient); }
+
+    /** True when a step leaves the glide where it is, down to the bits: on its target, or a step
+        too small to move it. */
+    bool resting() const noexcept
+    {
+        float next = current;
+        return sameBits (glideStep (next, target, coefficient), current);
+    }
 };
 
 } // namespace velmor

@@ -4,6 +4,7 @@
 #include "dsp/NumericHelpers.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace velmor
 {
@@ -30,6 +31,13 @@ struct SampleAndHold
 
     /** One sample; a trigger takes a new value. Returns the modulation value. */
     inline float step (bool trigger) noexcept;
+
+    /** samples steps without a clock at once: the clock time and the droop advance (the droop
+        bit for bit), and the slew, left behind, restarts at the held value. */
+    void skip (std::int64_t samples) noexcept;
+
+    /** held after steps steps of held = held * factor (factor below 1), bit for bit. */
+    static float droop (float held, float factor, std::int64_t steps) noexcept;
 
     /** Carries the held, slewed and smoothed-noise values; the noise source stays independent. */
     void copyRunningState (const SampleAndHold& other) noexcept;

@@ -114,6 +114,7 @@ int AudioEngine::prepare (double fs, int maxBlockSize, int numOutputChannels, in
     previousCabinetChoice = cached.cabinet;
     ensureSize (cabinetDryBuffer, dryChannels, blockSize);
 
+    sleep.reset();
     publishTail();
 
     return maxLatency;
@@ -123,6 +124,8 @@ void AudioEngine::release() noexcept
 {
     for (auto& chain : chains)
         chain.reset();
+
+    sleep.reset();
 
     for (auto& line : bypassDelays)
         line.reset();
@@ -141,6 +144,105 @@ void AudioEngine::resetAllCores() noexcept
     // before the bypass, which would otherwise play again when the effect fades back in.
     for (auto& chain : chains)
         chain.reset();
+
+    sleep.reset();
+}
+
+namespace
+{
+    // Below these the filters' and blockers' states and the envelope levels have died away: the
+    // states sit up to the resonance (10) above the output they make, and an envelope level of
+    // 1e-8 moves the cutoff by less than a thousandth of an octave.
+    constexpr float restingState = 10.0f * IdleSleep::threshold;
+    constexpr float restingLevel = 1.0e-8f;
+}
+
+bool AudioEngine::atRest() const noexcept
+{
+    return currentChain == pendingChain && settingsFadeLength == 0
+        && ! outputRamp.isSmoothing() && ! cabinetRamp.isSmoothing()
+        && ! bypassRamp.isSmoothing() && bypassRamp.getCurrentValue() == 1.0f
+        && chains[(size_t) currentChain].mainCore.isAtRest (restingState, restingLevel);
+}
+
+std::int64_t AudioEngine::sleepHoldSamples() const noexcept
+{
+    // The filter's ring-out (the tail the host is told), the latency and alignment delays and
+    // 10 ms for the rest of what the chain holds (the oversampler's and the Smooth model's FIR
+    // histories, the cabinet's lines).
+    const double seconds = getTailLengthSeconds() + 0.01;
+    return static_cast<std::int64_t> (std::ceil (seconds * sampleRate)) + maxLatency;
+}
+
+void AudioEngine::fallAsleep (const BlockSettings& s, float rate) noexcept
+{
+    sleep.fallAsleep (s, rate);
+
+    // What is left of a following envelope is below anything the meter or the cutoff shows; in
+    // the other modes the level stands still, asleep as awake.
+    for (auto& voice : chains[(size_t) currentChain].mainCore.voices)
+        if (voice.mode == Mode::envelope)
+            voice.envelope.reset();
+}
+
+void AudioEngine::publishEnvelopeLevel (int chain) noexcept
+{
+    // The editor's meter shows the louder voice of the chain heard at the block's start.
+    float level = 0.0f;
+    for (const auto& voice : chains[(size_t) chain].mainCore.voices)
+        level = juce::jmax (level, fastSqrt (juce::jlimit (0.0f, 1.0f, voice.getEnvelopeLevel())));
+    envelopeLevel.store (level, std::memory_order_relaxed);
+}
+
+void AudioEngine::sleepThrough (juce::AudioBuffer<float>& buffer, int numChannels, int n,
+                                const BlockSettings& s, float rate) noexcept
+{
+    effectiveLfoHz.store (rate, std::memory_order_relaxed);
+    publishEnvelopeLevel (currentChain);
+
+    // The lines for a later bypass fade keep the input's last samples, as they do awake.
+    const int dryChannels = juce::jmin (buffer.getNumChannels(), bypassDryBuffer.getNumChannels(), (int) bypassDelays.size());
+    const int drySamples = juce::jmin (n, bypassDryBuffer.getNumSamples());
+    for (int ch = 0; ch < dryChannels; ++ch)
+        bypassDelays[(size_t) ch].remember (buffer.getReadPointer (ch), drySamples);
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        buffer.clear (ch, 0, n);
+
+    // The modulation keeps time: all it owes but the window run one by one at waking.
+    auto& chain = chains[(size_t) currentChain];
+    const std::int64_t skipNow = sleep.sleepThrough (n, chain.factor, chain.mainCore.modulationMemory());
+    if (skipNow > 0)
+        chain.mainCore.skipSilence (skipNow);
+
+    // A rotor that is heard keeps turning over the silence; it costs what the cabinet costs.
+    if (s.cabinet != Cabinet::direct)
+    {
+        runCabinetStage (buffer, numChannels, n, s, chain.cabinet);
+        applyOutputGain (buffer, numChannels, n);
+    }
+}
+
+void AudioEngine::wake() noexcept
+{
+    auto& chain = chains[(size_t) currentChain];
+    const bool stopped = sleep.hasStopped();
+    const std::int64_t owed = sleep.wake();
+
+    if (stopped)
+    {
+        chain.mainCore.runSilentModulation (owed);
+
+        // The shadow continues from the main core, as at the end of every block that runs.
+        chain.shadowCore.copyRunningState (chain.mainCore);
+    }
+
+    // Which coefficients the filters hold depends on every cutoff they passed through (they are
+    // only remade after a move of 1 Hz or a resonance step of 0.05), and over a silence that is
+    // history nothing can hear: the sound that returns meets filters tuned afresh, the same
+    // whether the chains stopped over the silence or ran on.
+    chain.mainCore.forgetTuning();
+    chain.shadowCore.forgetTuning();
 }
 
 void AudioEngine::publishTail() noexcept
@@ -385,6 +487,25 @@ void AudioEngine::processPreparedBlock (juce::AudioBuffer<float>& buffer, int nu
 
     const int numChannels = juce::jmin (buffer.getNumChannels(), juce::jmax (1, numOutputChannels));
 
+    // Silence in, nothing changed: an instance asleep writes silence and only keeps time. Any
+    // sound or change wakes it, and this block then runs in full from its first sample.
+    // With sleeping disabled the chains run on, but the instance still wakes where it would.
+    const bool inputSilent = IdleSleep::isSilent (buffer, numChannels, n);
+    if (sleep.isIdle())
+    {
+        const float asleepRate = effectiveModulationRate (s.speed, s.tempoSync, s.mode, bpm);
+        const bool staysAsleep = sleep.staysAsleep (s, asleepRate, inputSilent);
+
+        if (staysAsleep && sleep.isEnabled())
+        {
+            sleepThrough (buffer, numChannels, n, s, asleepRate);
+            return;
+        }
+
+        if (! staysAsleep || sleep.hasStopped())
+            wake();
+    }
+
     // The bypass fade needs the input as late as the effect, so it is copied before any processing.
     // While the effect plays alone the delay lines only keep the input's last samples.
     const int dryChannels = juce::jmin (buffer.getNumChannels(), bypassDryBuffer.getNumChannels());
@@ -446,11 +567,7 @@ void AudioEngine::processPreparedBlock (juce::AudioBuffer<float>& buffer, int nu
 
     advanceSettingsCrossfade (s, n, fading);
 
-    // The editor's meter shows the louder voice of the chain heard at the block's start.
-    float level = 0.0f;
-    for (const auto& voice : chains[(size_t) chainAtStart].mainCore.voices)
-        level = juce::jmax (level, fastSqrt (juce::jlimit (0.0f, 1.0f, voice.getEnvelopeLevel())));
-    envelopeLevel.store (level, std::memory_order_relaxed);
+    publishEnvelopeLevel (chainAtStart);
 
     // The cabinet runs at the host rate after the filter, on whichever chain is heard.
     runCabinetStage (buffer, numChannels, n, s, chains[(size_t) chainAtStart].cabinet);
@@ -464,6 +581,12 @@ void AudioEngine::processPreparedBlock (juce::AudioBuffer<float>& buffer, int nu
     applyOutputGain (buffer, numChannels, n);
     applyBypass (buffer, numChannels, n);
     publishTail();
+
+    if (! fullyBypassed
+        && sleep.shouldSleep (inputSilent, n, sleepHoldSamples(),
+                              [&] { return IdleSleep::isSilent (buffer, numChannels, n); },
+                              [this] { return atRest(); }))
+        fallAsleep (s, rate);
 }
 
 } // namespace velmor

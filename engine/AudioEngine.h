@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/BlockSettings.h"
+#include "engine/IdleSleep.h"
 #include "engine/ProcessingChain.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -29,6 +30,11 @@ public:
     /** One block in place; channels beyond the inputs are conditioned first. */
     void process (juce::AudioBuffer<float>& buffer, int numInputChannels, int numOutputChannels,
                   const BlockSettings& snapshot, std::optional<double> bpm) noexcept;
+
+    /** An instance fed silence sleeps (the default) or always runs its chains; the two sound the
+        same but for what the silence had all but erased. */
+    void setSleepEnabled (bool shouldSleep) noexcept { sleep.setEnabled (shouldSleep); }
+    bool isAsleep() const noexcept { return sleep.isAsleep(); }
 
     int getMaxLatency() const noexcept { return maxLatency; }
     int getCurrentChain() const noexcept { return currentChain; }
@@ -79,6 +85,7 @@ private:
     static_assert (std::atomic<double>::is_always_lock_free);
     double sampleRate = 44100.0;
     int preparedBlockSize = 0;
+    IdleSleep sleep;
 
     void processPreparedBlock (juce::AudioBuffer<float>& buffer, int numInputChannels, int numOutputChannels,
                                const BlockSettings& snapshot, std::optional<double> bpm) noexcept;
@@ -93,6 +100,12 @@ private:
     void applyBypass (juce::AudioBuffer<float>& buffer, int numChannels, int n) noexcept;
     void delayDry (juce::AudioBuffer<float>& buffer, int n) noexcept;
     void resetAllCores() noexcept;
+    bool atRest() const noexcept;
+    std::int64_t sleepHoldSamples() const noexcept;
+    void fallAsleep (const BlockSettings& s, float rate) noexcept;
+    void publishEnvelopeLevel (int chain) noexcept;
+    void sleepThrough (juce::AudioBuffer<float>& buffer, int numChannels, int n, const BlockSettings& s, float rate) noexcept;
+    void wake() noexcept;
     void publishTail() noexcept;
 };
 

@@ -28,6 +28,8 @@ struct BlockSettings
     float cabinetMicAngle = 0.0f;
     OtaModel otaModel = OtaModel::authentic;
     float outputGain = 1.0f;
+
+    bool operator== (const BlockSettings&) const = default;
 };
 
 } // namespace velmor

@@ -1,8 +1,9 @@
 // Cost of one stereo instance's block callback at 48 kHz with 512-sample blocks, for every quality,
 // mode and OTA model, with the cabinet off and at Full. Reported as a realtime factor (seconds of
 // audio per second of CPU) and as the percentage of one core that real-time playback takes. Also
-// an idle instance (silence in), a fully bypassed one, blocks that switch quality, and the
-// oversampling alone at each quality that has one: the framework's and our stages.
+// an idle instance (silence in, asleep) at each quality, one that hears one second of sound in
+// ten, a fully bypassed one, blocks that switch quality, and the oversampling alone at each
+// quality that has one: the framework's and our stages.
 
 #include "engine/ProcessingChain.h"
 #include "processor/VelmorZUV1Processor.h"
@@ -55,6 +56,9 @@ namespace
         juce::AudioBuffer<float> buffer { 2, blockSize };
         juce::MidiBuffer midi;
         int position = 0;
+        int cycleBlocks = 0;   // with soundBlocks, blocks beyond the first soundBlocks of each cycle are silent
+        int soundBlocks = 0;
+        int cyclePosition = 0;
 
         Instance (int quality, int mode, int ota, int cabinet, bool silent = false)
         {
@@ -93,19 +97,30 @@ namespace
 
         void runOne()
         {
+            const bool quiet = cycleBlocks > 0 && cyclePosition >= soundBlocks;
+            if (cycleBlocks > 0)
+                cyclePosition = (cyclePosition + 1) % cycleBlocks;
+
             for (int ch = 0; ch < 2; ++ch)
-                buffer.copyFrom (ch, 0, source, ch, position * blockSize, blockSize);
+            {
+                if (quiet)
+                    buffer.clear (ch, 0, blockSize);
+                else
+                    buffer.copyFrom (ch, 0, source, ch, position * blockSize, blockSize);
+            }
             processor->processBlock (buffer, midi);
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
             position = (position + 1) % loopBlocks;
         }
 
         /** Lets smoothers, fades and ramps come to rest. */
-        void settle()
+        void settle (int blocks = loopBlocks)
         {
-            for (int i = 0; i < loopBlocks; ++i)
+            for (int i = 0; i < blocks; ++i)
                 runOne();
         }
+
+        bool asleep() const { return processor->getEngine().isAsleep(); }
     };
 
     void processBlockCost (benchmark::State& state)
@@ -130,11 +145,38 @@ namespace
                         b->Args ({ quality, mode, ota, cabinet });
     }
 
-    // The default setting ("Standard", Filter, Authentic, cabinet off) with silence in, effect on.
+    // Filter, Authentic, with silence in, effect on, at each quality, cabinet off or at Full: after
+    // a few seconds (the modulation rate's glide from its prepared value comes to rest) it sleeps.
+    // A cabinet that is heard keeps its rotor turning through the silence and costs what it costs.
     void idleCost (benchmark::State& state)
     {
-        Instance instance (2, 0, 0, 0, true);
-        timeBlocks (state, [&] { instance.runOne(); }, "idle: silence in, q2 mode0 ota0 cabOff");
+        const int quality = (int) state.range (0);
+        const int cabinet = (int) state.range (1);
+        Instance instance (quality, 0, 0, cabinet, true);
+        instance.settle (500);
+        if (! instance.asleep())
+            state.SkipWithError ("the idle instance did not fall asleep");
+
+        timeBlocks (state, [&] { instance.runOne(); },
+                    "idle: silence in, q" + juce::String (quality) + " mode0 ota0" + (cabinet > 0 ? " cabFull" : " cabOff"));
+    }
+
+    // The default setting with one second of sound in every ten, silence between: each iteration
+    // is ten seconds of audio, so the cost is the average over the cycle, the ring-out and the
+    // wait before sleeping included.
+    void mostlyIdleCost (benchmark::State& state)
+    {
+        constexpr int cycle = (int) (10.0 * sampleRate / blockSize);
+        constexpr int sound = (int) (1.0 * sampleRate / blockSize);
+        Instance instance (2, 0, 0, 0);
+        instance.cycleBlocks = cycle;
+        instance.soundBlocks = sound;
+        instance.settle (cycle);
+
+        timeBlocks (state, [&] {
+            for (int i = 0; i < cycle; ++i)
+                instance.runOne();
+        }, "mostly idle: 1 s of sound in 10, q2 mode0 ota0 cabOff", cycle);
     }
 
     // Bypass on and its ramp finished: the engine has been reset and each block returns at once.
@@ -200,7 +242,8 @@ namespace
 
 BENCHMARK (oversamplerCost)->ArgNames ({ "quality", "ours" })->ArgsProduct ({ { 1, 2, 3 }, { 0, 1 } })->Unit (benchmark::kMicrosecond);
 BENCHMARK (processBlockCost)->ArgNames ({ "quality", "mode", "ota", "cabinet" })->Apply (allCases)->Unit (benchmark::kMicrosecond);
-BENCHMARK (idleCost)->Unit (benchmark::kMicrosecond);
+BENCHMARK (idleCost)->ArgNames ({ "quality", "cabinet" })->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 2 } })->Unit (benchmark::kMicrosecond);
+BENCHMARK (mostlyIdleCost)->Unit (benchmark::kMillisecond);
 BENCHMARK (bypassedCost)->Unit (benchmark::kMicrosecond);
 BENCHMARK (qualitySwitchCost)->Unit (benchmark::kMicrosecond);
 

@@ -1,9 +1,12 @@
 // Sample-exact regression guard for the whole block callback: a table of settings runs through the
 // engine with fixed random seeds, and a hash of every output sample must match the one recorded
 // from the reviewed arithmetic. Any change to the result, however small, fails here; a deliberate
-// change to the sound needs new hashes and a listening check.
+// change to the sound needs new hashes and a listening check. The input never falls silent, so no
+// scenario sleeps (checked below) and the hashes recorded before instances slept still hold.
 
 #include "engine/AudioEngine.h"
+
+#include "PinnedSeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -119,19 +122,7 @@ namespace
         auto engine = std::make_unique<AudioEngine>();
         engine->prepare (rate, block, 2, 2, s, s.quality);
 
-        // The oscillator and the noise sources are seeded from addresses and the clock; pin them.
-        for (int q = 0; q < 4; ++q)
-        {
-            auto& chain = engine->getChain (q);
-            int core = 0;
-            for (auto* filterCore : { &chain.mainCore, &chain.shadowCore })
-            {
-                const auto base = (std::uint32_t) (0x51ed270bu + 977u * (std::uint32_t) (8 * q + core++));
-                filterCore->oscillator.seedRandom (base);
-                for (size_t j = 0; j < filterCore->voices.size(); ++j)
-                    filterCore->voices[j].seedNoise (base * 2654435761u + (std::uint32_t) j);
-            }
-        }
+        test::pinSeeds (*engine);
 
         SampleHash hash;
         SignalRandom random;
@@ -156,6 +147,7 @@ namespace
             juce::AudioBuffer<float> buffer (channels, 2, n);
             engine->process (buffer, c.inputChannels, 2, settings, c.bpm);
             position += n;
+            EXPECT_FALSE (engine->isAsleep()) << c.name << ", block " << i;
 
             for (int k = 0; k < n; ++k)
             {

@@ -196,18 +196,21 @@ TEST (Processor, ProcessBlockNeverAllocates)
     fx.prepare (48000.0, 512);
     juce::AudioBuffer<float> buffer (2, 512);
 
-    // The last change holds for three seconds, long enough for the cabinet's smoothers to come to
-    // rest and its settled path to run.
-    struct Change { const char* id; float value; int blocks = 12; };
+    // The cabinet change holds for three seconds, long enough for the cabinet's smoothers to come
+    // to rest and its settled path to run. Then silence, long enough to sleep, changes while
+    // asleep, and sound that wakes it.
+    struct Change { const char* id; float value; int blocks = 12; bool silent = false; };
     const Change changes[] = {
         { "mode", 1 }, { "quality", 3 }, { "filterType", 2 }, { "otaModel", 1 }, { "cabinet", 2 },
         { "quality", 0 }, { "mode", 2 }, { "lfoWaveform", 4 }, { "quality", 1 }, { "bypass", 1 },
         { "output", 80 }, { "tempoSync", 5 }, { "bypass", 0 }, { "cabinet", 0 }, { "quality", 2 },
-        { "cabinet", 2, 500 },
+        { "cabinet", 2, 500 }, { "mode", 1, 600, true }, { "range", 900, 100, true }, { "quality", 3, 300, true },
+        { "lfoWaveform", 1, 12 }, { "mix", 40, 400, true }, { "mode", 0, 12 },
     };
 
     std::size_t allocations = 0;
     int block = 0;
+    int asleepBlocks = 0;
     for (const auto& change : changes)
     {
         fx.set (change.id, change.value);
@@ -216,15 +219,17 @@ TEST (Processor, ProcessBlockNeverAllocates)
         {
             for (int ch = 0; ch < 2; ++ch)
                 for (int k = 0; k < 512; ++k)
-                    buffer.setSample (ch, k, 0.25f * std::sin (0.003f * (float) (block * 512 + k) * (float) (ch + 1)));
+                    buffer.setSample (ch, k, change.silent ? 0.0f : 0.25f * std::sin (0.003f * (float) (block * 512 + k) * (float) (ch + 1)));
 
             const int n = 64 + (block * 97) % 449; // hosts vary the block length
             juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, n);
             velmor::test::ScopedAllocationCounter counter;
             fx.process (view);
             allocations += counter.count();
+            asleepBlocks += fx.processor->getEngine().isAsleep() ? 1 : 0;
         }
     }
 
     EXPECT_EQ (allocations, 0u);
+    EXPECT_GT (asleepBlocks, 0);
 }
