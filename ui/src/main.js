@@ -11,6 +11,8 @@ import { trapFocusIn } from './focus-trap.js';
 import { installControls } from './controls.js';
 import { installSelectDialogs } from './select-dialogs.js';
 import { installCabinetDialog } from './cabinet-dialog.js';
+import { installPresetBrowser } from './preset-browser.js';
+import { installSaveDialog } from './save-dialog.js';
 
 const VelmorParams = createVelmorParams(document);
 installPresets(VelmorParams, document);
@@ -25,6 +27,8 @@ document.addEventListener('DOMContentLoaded', () => {
   installValueEntry(vp, document);
   installSelectDialogs(vp, document);
   installCabinetDialog(vp, document);
+  installPresetBrowser(vp, document);
+  installSaveDialog(vp, document);
   installKnobs(vp, document);
   installControls(vp, document);
   vp._setupCabinetModal();
