@@ -204,11 +204,11 @@ export function installPresetBrowser(vp, doc) {
    * Opens the browser, replacing any that is open. A rebuild from inside keeps the search term,
    * the scroll position and the focused control.
    */
-  vp.showPresetModal = function (keep = null) {
+  vp.showPresetModal = function (keep = false) {
     const old = doc.getElementById(BROWSER_ID);
-    let carry = keep;
+    let carry = null;
     if (session) {
-      if (carry === true) {
+      if (keep === true) {
         carry = {
           term: session.modal.querySelector('#preset-search').value,
           scrollTop: session.modal.querySelector('.preset-modal-body').scrollTop,
@@ -217,7 +217,6 @@ export function installPresetBrowser(vp, doc) {
       }
       close({ restoreFocus: false });
     } else {
-      carry = null;
       const a = doc.activeElement;
       returnFocus = a && a !== doc.body ? a : null;
     }
