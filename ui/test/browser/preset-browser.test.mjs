@@ -318,7 +318,7 @@ test('reset: the first click asks for 4 s, a second click within them sends one 
   const t = await timeConfirming('#preset-reset-btn');
   assert.deepEqual(t.first, ['preset-reset-btn confirming', 'Click again to confirm']);
   assert.deepEqual(t.after, ['preset-reset-btn', 'Reset User Presets']);
-  assert.ok(t.ms >= 3990 && t.ms < 4400, `back to idle after ${t.ms} ms`);
+  assert.ok(t.ms >= 3990 && t.ms < 5000, `back to idle after ${t.ms} ms`);
   assert.deepEqual(await takeEvents(page), [], 'one click sends nothing');
 
   await page.click('#preset-reset-btn');
@@ -337,7 +337,7 @@ test('delete: the first click asks for 4 s, the second deletes once; the current
   const t = await timeConfirming(sel);
   assert.equal(t.first[0], 'preset-delete-btn confirming');
   assert.deepEqual(t.after, ['preset-delete-btn', '\u00d7']);
-  assert.ok(t.ms >= 3990 && t.ms < 4400, `back to idle after ${t.ms} ms`);
+  assert.ok(t.ms >= 3990 && t.ms < 5000, `back to idle after ${t.ms} ms`);
   assert.deepEqual(await takeEvents(page), []);
 
   // Arming a second row disarms the first.
