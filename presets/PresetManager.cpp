@@ -159,10 +159,20 @@ bool PresetManager::renameUserPreset (const juce::String& oldName, const juce::S
     return writeUserPresetFile();
 }
 
+bool PresetManager::presetSetsParameter (const juce::String& parameterId)
+{
+    // Oversampling is a CPU choice for the whole session, and a preset saved while bypassed
+    // would otherwise switch the effect off on every later load.
+    return parameterId != "quality" && parameterId != "bypass";
+}
+
 void PresetManager::applyPreset (const PresetRecord& record)
 {
     for (const auto* id : PresetRecord::parameterOrder())
     {
+        if (! presetSetsParameter (id))
+            continue;
+
         auto* parameter = state.getParameter (id);
         if (parameter == nullptr)
             continue;

@@ -46,8 +46,12 @@ public:
     bool resetUserPresets();
     bool renameUserPreset (const juce::String& oldName, const juce::String& newName);
 
-    /** Sets every parameter from the record, notifying the host; the current index is left alone. */
+    /** Sets the record's parameters, notifying the host; the current index is left alone.
+        Quality and bypass are the session's, not the sound's: they keep their values. */
     void applyPreset (const PresetRecord& record);
+
+    /** Whether applying a preset sets this parameter (every one but "quality" and "bypass"). */
+    static bool presetSetsParameter (const juce::String& parameterId);
 
     bool loadFactoryPreset (const juce::String& name);
     bool loadUserPreset (const juce::String& name);

@@ -172,3 +172,50 @@ TEST_F (OpenEditor, AReloadedPageIsGivenEveryValueAgain)
     pumpMessages (200);
     EXPECT_TRUE (session->waitFor ("typeof VelmorParams !== 'undefined' && Math.abs(VelmorParams.values.depth - 3) < 0.001", 15000));
 }
+
+TEST_F (OpenEditor, ThePresetBrowserLoadsAFactoryPresetAndTheProcessorFollows)
+{
+    // A session-wide quality and a bypassed effect, which loading a preset leaves alone.
+    setPlain ("quality", 1.0);
+    setPlain ("bypass", 1.0);
+    setPlain ("range", 2222.0);
+    open();
+    ASSERT_TRUE (session->waitFor ("VelmorParams.factoryPresets.length === 41 && VelmorParams.values.quality === 1", 5000));
+
+    const auto click = [] (std::optional<juce::Point<int>> at) { return at.has_value() && dragPointer (*at, *at); };
+    const auto index = [this] (const char* id) { auto& p = parameter (id); return juce::roundToInt (p.getValue() * (float) (p.getNumSteps() - 1)); };
+
+    // The chip opens the browser; the search narrows it to one row, which a real click loads.
+    ASSERT_TRUE (click (session->screenCentreOf ("#presetSelector")));
+    ASSERT_TRUE (session->waitFor ("document.activeElement && document.activeElement.id === 'preset-search'", 3000))
+        << session->evaluate ("document.activeElement && document.activeElement.id").value_or ("no answer");
+    ASSERT_TRUE (session->evaluate ("(() => { const s = document.getElementById('preset-search'); s.value = 'sawtooth';"
+                                    " s.dispatchEvent(new Event('input')); return true; })()").has_value());
+    ASSERT_TRUE (click (session->screenCentreOf ("#preset-load-modal .preset-item[data-preset-name='Sawtooth Wobble']")));
+
+    EXPECT_TRUE (eventually ([&] { return std::abs (plain ("range") - 600.0) < 0.5; })) << plain ("range");
+    EXPECT_EQ (index ("lfoWaveform"), 3);
+    EXPECT_EQ (index ("filterType"), 1);
+    EXPECT_NEAR (plain ("mix"), 85.0, 0.05);
+    EXPECT_EQ (index ("quality"), 1) << "quality stays the session's";
+    EXPECT_EQ (index ("bypass"), 1) << "a load does not switch the effect back on";
+
+    // The page closed the browser, names the preset, and shows the values the processor now holds.
+    EXPECT_TRUE (session->waitFor ("!document.getElementById('preset-load-modal')"
+                                   " && document.getElementById('presetName').textContent === 'Sawtooth Wobble'"
+                                   " && VelmorParams.currentPreset === 'Sawtooth Wobble'"
+                                   " && Math.abs(VelmorParams.values.range - 600) < 0.5 && VelmorParams.values.lfoWaveform === 3"
+                                   " && VelmorParams.values.quality === 1 && VelmorParams.values.bypass === 1", 3000))
+        << session->evaluate ("JSON.stringify([VelmorParams.currentPreset, VelmorParams.values])").value_or ("no answer");
+
+    // Next from the browser's own button steps to the following factory preset, and the processor follows.
+    ASSERT_TRUE (click (session->screenCentreOf ("#presetSelector")));
+    ASSERT_TRUE (session->waitFor ("!!document.getElementById('preset-modal-next')", 3000));
+    ASSERT_TRUE (click (session->screenCentreOf ("#preset-modal-next")));
+    EXPECT_TRUE (eventually ([&] { return index ("filterType") == 4 && std::abs (plain ("resonance") - 5.5) < 0.01; }))
+        << "Bell Resonance: filterType " << index ("filterType") << ", resonance " << plain ("resonance");
+    EXPECT_TRUE (session->waitFor ("document.querySelector('#preset-load-modal .preset-item.selected') !== null"
+                                   " && document.querySelector('#preset-load-modal .preset-item.selected').dataset.presetName === 'Bell Resonance'", 3000));
+    EXPECT_EQ (index ("quality"), 1);
+    EXPECT_EQ (index ("bypass"), 1);
+}

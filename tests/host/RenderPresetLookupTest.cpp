@@ -39,7 +39,7 @@ namespace
     };
 }
 
-TEST (RenderPresetLookup, FactoryPresetSetsAllTwentyValues)
+TEST (RenderPresetLookup, FactoryPresetSetsItsSoundAndLeavesQualityAndBypass)
 {
     TempHome home;
     auto plugin = loadBuiltPlugin();
@@ -53,8 +53,8 @@ TEST (RenderPresetLookup, FactoryPresetSetsAllTwentyValues)
 
     const std::pair<const char*, double> expected[] = {
         { "mode", 0 }, { "speed", 2 }, { "range", 600 }, { "resonance", 3 }, { "mix", 85 }, { "tempoSync", 0 },
-        { "filterType", 1 }, { "bypass", 0 }, { "depth", 2.5 }, { "sensitivity", 6 }, { "attack", 1.5 },
-        { "output", 52 }, { "quality", 2 }, { "lfoWaveform", 3 }, { "cabinet", 0 }, { "cabinet2mic", 0 },
+        { "filterType", 1 }, { "bypass", 1 }, { "depth", 2.5 }, { "sensitivity", 6 }, { "attack", 1.5 },
+        { "output", 52 }, { "quality", 0 }, { "lfoWaveform", 3 }, { "cabinet", 0 }, { "cabinet2mic", 0 },
         { "cabinetRate", 6.8 }, { "cabinetMicSpacing", 180 }, { "cabinetMicAngle", 0 }, { "otaModel", 0 },
     };
     for (const auto& [id, value] : expected)
@@ -71,10 +71,11 @@ TEST (RenderPresetLookup, UserPresetsAreFoundAndSnappedFactoryNamesWin)
     ASSERT_TRUE (applyPresetByName (*plugin, "My Sweep", error)) << error;
     EXPECT_NEAR (plainValue (*plugin, "range"), 2500, 0.01);
     EXPECT_NEAR (plainValue (*plugin, "mode"), 1, 1e-6);
-    EXPECT_NEAR (plainValue (*plugin, "quality"), 3, 1e-6);
     EXPECT_NEAR (plainValue (*plugin, "cabinetMicAngle"), 270, 1e-3);
     EXPECT_NEAR (plainValue (*plugin, "mix"), 33.3, 1e-3);
-    EXPECT_NEAR (plainValue (*plugin, "bypass"), 1, 1e-6);
+    // Stored "quality" 5 and "bypass" on stay in the file; loading leaves the plug-in's own.
+    EXPECT_NEAR (plainValue (*plugin, "quality"), 2, 1e-6);
+    EXPECT_NEAR (plainValue (*plugin, "bypass"), 0, 1e-6);
 
     ASSERT_TRUE (applyPresetByName (*plugin, "Funk Wah", error)) << error;
     EXPECT_NEAR (plainValue (*plugin, "range"), 700, 0.01);

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
+
 using namespace velmor;
 using velmor::test::TempFolder;
 
@@ -50,7 +53,7 @@ TEST (PresetManager, FreshInstanceListsTheFactoryBankAndStartsAtTheFirst)
     }
 }
 
-TEST (PresetManager, ApplySetsAllTwentyWithSnappingAndTurnsBypassOff)
+TEST (PresetManager, ApplySetsTheSoundWithSnappingAndKeepsQualityAndBypass)
 {
     Presets p;
     p.set ("bypass", 1.0f);
@@ -61,25 +64,67 @@ TEST (PresetManager, ApplySetsAllTwentyWithSnappingAndTurnsBypassOff)
     EXPECT_EQ (p.value ("lfoWaveform"), 3.0f);
     EXPECT_EQ (p.value ("filterType"), 1.0f);
     EXPECT_NEAR (p.value ("mix"), 85.0f, 1e-4);
-    EXPECT_EQ (p.value ("bypass"), 0.0f);
-    EXPECT_EQ (p.value ("quality"), 2.0f);
     EXPECT_EQ (p.value ("cabinetMicAngle"), 0.0f);
     EXPECT_NEAR (p.value ("range"), 600.0f, 0.01f);
     EXPECT_NEAR (p.value ("depth"), 2.5f, 1e-4);
+    EXPECT_EQ (p.value ("bypass"), 1.0f) << "a load never switches the effect on or off";
+    EXPECT_EQ (p.value ("quality"), 0.0f) << "oversampling is the session's";
 
     // The processor's cache follows through its listener.
     EXPECT_NEAR (p.processor.getParameterCache().snapshot().mix, 0.85f, 1e-5);
 
-    // Record values beyond the parameters snap to them: quality 5 is "High", mix on its 0.1 grid.
+    // Record values beyond the parameters snap to them: mix on its 0.1 grid.
     PresetRecord r;
     r.setParameterValue ("quality", 5.0f);
     r.setParameterValue ("mix", 33.33f);
-    r.setParameterValue ("bypass", 1.0f);
+    r.setParameterValue ("bypass", 0.0f);
     p.manager->applyPreset (r);
-    EXPECT_EQ (p.value ("quality"), 3.0f);
     EXPECT_NEAR (p.value ("mix"), 33.3f, 1e-4);
+    EXPECT_EQ (p.value ("quality"), 0.0f);
     EXPECT_EQ (p.value ("bypass"), 1.0f);
     EXPECT_EQ (p.manager->getCurrentIndex(), 8); // applying alone does not select
+
+    int setByPresets = 0;
+    for (const auto* id : PresetRecord::parameterOrder())
+        setByPresets += PresetManager::presetSetsParameter (id) ? 1 : 0;
+    EXPECT_EQ (setByPresets, 18);
+}
+
+// Quality and bypass stay with the session on every kind of load, while the user's record and
+// file still carry the values they were saved with.
+TEST (PresetManager, EveryLoadKeepsQualityAndBypassThatRecordsStillStore)
+{
+    Presets p;
+    p.set ("quality", 3.0f);
+    p.set ("bypass", 1.0f);
+    p.set ("range", 1900.0f);
+    ASSERT_TRUE (p.manager->saveUserPreset ("Bypassed High", "User", ""));
+    const auto* saved = &p.manager->getPresets().back();
+    EXPECT_EQ (saved->getParameterValue ("quality"), 3.0f);
+    EXPECT_EQ (saved->getParameterValue ("bypass"), 1.0f);
+
+    const auto reread = p.reopen();
+    ASSERT_EQ (reread->getUserPresetNames(), juce::StringArray ("Bypassed High"));
+    EXPECT_EQ (reread->getPresets().back().getParameterValue ("quality"), 3.0f) << "the file keeps both fields";
+    EXPECT_EQ (reread->getPresets().back().getParameterValue ("bypass"), 1.0f);
+
+    const std::function<void()> loads[] = {
+        [&] { p.manager->loadUserPreset ("Bypassed High"); },
+        [&] { p.manager->loadFactoryPreset ("Funk Wah"); },
+        [&] { p.manager->setCurrentIndex (40); p.manager->loadNextPreset(); },   // to the user preset
+        [&] { p.manager->setCurrentIndex (41); p.manager->loadNextPreset(); },   // wraps to the first factory preset
+        [&] { p.manager->setCurrentIndex (0); p.manager->loadPreviousPreset(); },
+    };
+    for (size_t i = 0; i < std::size (loads); ++i)
+    {
+        p.set ("quality", 1.0f);
+        p.set ("bypass", 0.0f);
+        p.set ("range", 123.0f);
+        loads[i]();
+        EXPECT_EQ (p.value ("quality"), 1.0f) << "load " << i;
+        EXPECT_EQ (p.value ("bypass"), 0.0f) << "load " << i;
+        EXPECT_GT (p.value ("range"), 150.0f) << "load " << i << " set the sound";
+    }
 }
 
 TEST (PresetManager, CapturedValuesRoundTripThroughApply)
@@ -149,7 +194,7 @@ TEST (PresetManager, StepsWrapOverTheCombinedList)
     p.manager->loadNextPreset();
     EXPECT_EQ (p.manager->getCurrentPresetName(), "Classic Auto-Wah");
     EXPECT_NEAR (p.value ("range"), 800.0f, 0.01f);
-    EXPECT_EQ (p.value ("bypass"), 0.0f);
+    EXPECT_EQ (p.value ("bypass"), 1.0f); // stepping keeps the session's bypass
 }
 
 TEST (PresetManager, SaveAddsBesideFactoryThenOverwritesInPlace)

@@ -22,8 +22,12 @@ bool applyPresetByName (juce::AudioPluginInstance& plugin, const juce::String& n
         return false;
     }
 
+    // Only what loading the preset in the plug-in would set; quality and bypass stay as they are.
     for (const auto* id : PresetRecord::parameterOrder())
     {
+        if (! PresetManager::presetSetsParameter (id))
+            continue;
+
         auto* source = shell.parameters.getParameter (id);
         auto* target = host::findParameter (plugin, id);
         if (source == nullptr || target == nullptr)

@@ -1,10 +1,18 @@
 // The one way out of the page: events to the native editor, when it is there.
-export function emit(name, payload) {
+const backend = () => {
   const juce = typeof window !== 'undefined' ? window.__JUCE__ : undefined;
-  const backend = juce && juce.backend;
-  if (!backend || typeof backend.emitEvent !== 'function') return;
+  const b = juce && juce.backend;
+  return b && typeof b.emitEvent === 'function' ? b : null;
+};
+
+/** Whether events reach a native editor. */
+export const hasBridge = () => backend() !== null;
+
+export function emit(name, payload) {
+  const b = backend();
+  if (!b) return;
   try {
-    backend.emitEvent(name, payload);
+    b.emitEvent(name, payload);
   } catch (e) {
     // A broken bridge must not break the panel.
   }

@@ -12,6 +12,8 @@ import { trapFocusIn } from './focus-trap.js';
 import { installControls } from './controls.js';
 import { installSelectDialogs } from './select-dialogs.js';
 import { installCabinetDialog } from './cabinet-dialog.js';
+import { installPresetBrowser } from './preset-browser.js';
+import { installSaveDialog } from './save-dialog.js';
 
 const VelmorParams = createVelmorParams(document);
 installPresets(VelmorParams, document);
@@ -27,6 +29,8 @@ document.addEventListener('DOMContentLoaded', () => {
   installValueEntry(vp, document);
   installSelectDialogs(vp, document);
   installCabinetDialog(vp, document);
+  installPresetBrowser(vp, document);
+  installSaveDialog(vp, document);
   installKnobs(vp, document);
   installControls(vp, document);
   vp._setupCabinetModal();

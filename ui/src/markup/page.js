@@ -5,6 +5,7 @@ import { valueToNorm, capAngle } from '../mapping.js';
 import { chipView } from '../view-state.js';
 import { SELECT_DIALOGS } from './select-options.js';
 import { DIRECT_ART, ROTATING_ART } from './cabinet-art.js';
+import { saveDialog } from './save-dialog.js';
 
 export const esc = (s) => String(s).replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/"/g, '&quot;');
 
@@ -105,6 +106,7 @@ ${css}</style>
 <div class="plugin-container" role="application" aria-label="Velmor Devuru V/O">
 <div class="screw s1"></div><div class="screw s2"></div><div class="screw s3"></div><div class="screw s4"></div>
 ${header()}
+${saveDialog()}
 ${valueEntry()}
 <div class="main-panel">
 ${section('filter', 'Filter', knobsOf('filter'))}

@@ -78,6 +78,7 @@ test('shortcuts: arrows step presets, Escape unfocuses, Ctrl+S clicks save', asy
     return n;
   });
   assert.equal(saved, 1);
+  await page.evaluate(() => window.VelmorParams.closeSaveModal()); // the click opened the save dialog
   await page.focus('#filterTypeBtn');
   await page.keyboard.press('Escape');
   assert.equal(await focusedLabel(), 'BODY');
