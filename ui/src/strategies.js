@@ -1,21 +1,47 @@
 // How the context menu formats, parses and resets each parameter.
 import {
-  KNOB_CONFIG, MODE_NAMES, FILTER_TYPE_OPTIONS, TEMPO_SYNC_OPTIONS, LFO_WAVEFORM_LONG, CABINET_LONG, OTA_LONG, QUALITY_NAMES, CABINET_RATE,
+  KNOB_CONFIG, MODE_NAMES, FILTER_TYPE_OPTIONS, FILTER_TYPE_LONG, TEMPO_SYNC_OPTIONS, LFO_WAVEFORM_OPTIONS, LFO_WAVEFORM_LONG,
+  CABINET_OPTIONS, CABINET_LONG, OTA_OPTIONS, OTA_LONG, QUALITY_NAMES, QUALITY_OPTIONS, QUALITY_TIPS, CABINET_RATE, SCOPE_MODE_LABELS,
 } from './tables.js';
-import { formatKnob, FORMATTERS, indexOf, clampRotorRate } from './formatters.js';
-import { parseKnobText, firstNumber } from './entry-units.js';
+import { formatKnob, FORMATTERS, indexOf, clampRotorRate, fixed } from './formatters.js';
+import { parseKnobText, firstNumber, copyKnobText } from './entry-units.js';
 import { clamp } from './mapping.js';
+import { sameValue } from './gestures.js';
+import { SELECT_DIALOGS } from './markup/select-options.js';
 
-const norm = (text) => String(text == null ? '' : text).trim().toLowerCase();
+const norm = (text) => String(text == null ? '' : text).trim().toLowerCase().replace(/\s+/g, ' ').replace(/\u00d7/g, 'x');
 
-/** A name from the list, or a number rounded into the list; null when neither. */
-export function parseEnumeration(names, text) {
+/**
+ * A name from the list (or one of the other labels the panel shows for that index,
+ * `aliases` as [label, index]), or a number rounded into the list; null when neither.
+ */
+export function parseEnumeration(names, text, aliases = []) {
   const t = norm(text);
-  const i = names.findIndex((n) => n.toLowerCase() === t);
+  const i = names.findIndex((n) => norm(n) === t);
   if (i >= 0) return i;
+  const alias = aliases.find(([label]) => norm(label) === t);
+  if (alias) return alias[1];
   const n = firstNumber(t);
   return n === null ? null : clamp(Math.floor(n + 0.5), 0, names.length - 1);
 }
+
+/** Every label the panel shows for a choice: chip, tooltip, dialog code and name. */
+function labelsOf(param, ...lists) {
+  const dialog = SELECT_DIALOGS.find((d) => d.param === param);
+  const fromDialog = dialog ? dialog.options.flatMap((o) => [[o.code, o.value], [o.name, o.value]]) : [];
+  return [...lists.flatMap((list) => list.map((label, i) => [label, i])), ...fromDialog];
+}
+
+/** The shortest text, from `write(decimals)`, that `parse` reads back as exactly `value`. */
+function preciseText(value, write, parse) {
+  for (let d = 1; d <= 12; d++) {
+    const text = write(d);
+    const back = parse(text);
+    if (back !== null && sameValue(back, value)) return text;
+  }
+  return write(12);
+}
+const trimmed = (v, d) => fixed(v, d).replace(/0+$/, '').replace(/\.$/, '');
 
 const nameAt = (names, v) => names[indexOf(v)] ?? names[0];
 
@@ -28,21 +54,28 @@ function parseSwitch(onWords, offWords, text) {
   return n === null ? null : n > 0.5 ? 1 : 0;
 }
 
-const enumeration = (names, def, kind = 'discrete') => ({
-  kind,
+const enumeration = (names, def, aliases = []) => ({
+  kind: 'discrete',
   default: def,
   format: (v) => nameAt(names, v),
-  parse: (text) => parseEnumeration(names, text),
+  parse: (text) => parseEnumeration(names, text, aliases),
 });
 
+/** Degrees and rotor rate copy with as many decimals as a paste needs to restore them. */
+const preciseCopy = (format, parse, unit) => (v) => {
+  const shown = format(v);
+  return sameValue(parse(shown), Number(v)) ? shown : preciseText(Number(v), (d) => `${trimmed(Number(v), d)}${unit}`, parse);
+};
+
 const STRATEGIES = {
-  mode: enumeration(MODE_NAMES, 0),
-  filterType: enumeration(FILTER_TYPE_OPTIONS, 0),
-  tempoSync: enumeration(TEMPO_SYNC_OPTIONS, 0),
-  lfoWaveform: enumeration(LFO_WAVEFORM_LONG, 0),
-  cabinet: enumeration(CABINET_LONG, 0),
-  otaModel: enumeration(OTA_LONG, 0),
-  quality: enumeration(QUALITY_NAMES, 2),
+  mode: enumeration(MODE_NAMES, 0, [...labelsOf('mode', SCOPE_MODE_LABELS), ['Sample and Hold', 1], ['Sample & Hold', 1]]),
+  filterType: enumeration(FILTER_TYPE_OPTIONS, 0, labelsOf('filterType', FILTER_TYPE_LONG)),
+  tempoSync: enumeration(TEMPO_SYNC_OPTIONS, 0, labelsOf('tempoSync')),
+  lfoWaveform: enumeration(LFO_WAVEFORM_LONG, 0, labelsOf('lfoWaveform', LFO_WAVEFORM_OPTIONS)),
+  // The Cabinet dialog's card and radios name the rotating modes too.
+  cabinet: enumeration(CABINET_LONG, 0, [...labelsOf('cabinet', CABINET_OPTIONS), ['Rotating', 1], ['Subtle', 1], ['Full', 2]]),
+  otaModel: enumeration(OTA_LONG, 0, labelsOf('otaModel', OTA_OPTIONS)),
+  quality: enumeration(QUALITY_NAMES, 2, labelsOf('quality', QUALITY_OPTIONS, QUALITY_TIPS)),
   bypass: {
     kind: 'discrete',
     default: 0,
@@ -75,16 +108,27 @@ const STRATEGIES = {
   },
 };
 
+for (const [id, s] of Object.entries(STRATEGIES)) {
+  if (id === 'cabinetRate') s.copy = preciseCopy(s.format, s.parse, ' Hz');
+  else if (id === 'cabinetMicSpacing' || id === 'cabinetMicAngle') s.copy = preciseCopy(s.format, s.parse, '\u00b0');
+}
+
 for (const [id, cfg] of Object.entries(KNOB_CONFIG)) {
   STRATEGIES[id] = {
     kind: 'knob',
     default: cfg.default,
     format: (v, values) => formatKnob(id, v, values),
+    copy: (v, values) => copyKnobText(id, Number(v), values),
     parse: (text, values) => {
       const r = parseKnobText(id, text, values);
       return r === null ? null : clamp(r.value, cfg.min, cfg.max);
     },
   };
+}
+
+/** The text Copy Value writes: enough to paste back the same value. */
+export function copyText(strategy, value, values) {
+  return typeof strategy.copy === 'function' ? strategy.copy(value, values) : strategy.format(value, values);
 }
 
 /** The strategy of a parameter, or null when it has no context menu. */
