@@ -42,8 +42,8 @@ export function createVelmorParams(doc) {
       if (!Object.prototype.hasOwnProperty.call(this.values, paramId) || !isParameter(paramId)) return;
       const v = Number(value);
       if (!Number.isFinite(v)) return;
-      this.values[paramId] = v;
-      gestures.send(paramId, v);
+      // A value the host cannot tell from what it has is not sent, and the cache keeps the host's.
+      this.values[paramId] = gestures.send(paramId, v) ? v : known[paramId];
       if (paramId === 'speed') this.updateLEDRate();
     },
 
