@@ -62,6 +62,16 @@ test('document shortcuts: precedence', () => {
     [key('Escape', { target: { tagName: 'INPUT' } }), { ...idle, selectOpen: true, valueEntryOpen: true }, null],
     [key('Escape', { target: { tagName: 'INPUT' } }), { ...idle, saveOpen: true }, null], [key('ArrowRight', { defaultPrevented: true }), idle, null],
     [key('ArrowRight', { ctrlKey: true }), idle, null],
+    // With a control focused or a dialog open, Space and the arrows stay with them.
+    [key(' '), { ...idle, focus: 'presetChip' }, null], [key('ArrowLeft'), { ...idle, focus: 'control' }, null],
+    [key('ArrowRight'), { ...idle, focus: 'presetChip' }, 'next'], [key('ArrowRight'), { ...idle, selectOpen: true }, null],
+    [key('ArrowLeft'), { ...idle, valueEntryOpen: true }, null], [key('ArrowLeft'), { ...idle, menuOpen: true }, null],
+    // Undo and redo, the menu key.
+    [key('z', { ctrlKey: true }), idle, 'undo'], [key('Z', { ctrlKey: true, shiftKey: true }), idle, 'redo'], [key('y', { ctrlKey: true }), idle, 'redo'],
+    [key('z', { metaKey: true }), idle, 'undo'], [key('z', { ctrlKey: true, target: { tagName: 'INPUT', type: 'text' } }), idle, null],
+    [key('z', { ctrlKey: true, target: { tagName: 'INPUT', type: 'range' } }), idle, 'undo'],
+    [key('ContextMenu'), { ...idle, menuParam: 'range' }, 'menu'], [key('F10', { shiftKey: true }), { ...idle, menuParam: 'mode' }, 'menu'],
+    [key('ContextMenu'), idle, null], [key('F10'), { ...idle, menuParam: 'range' }, null],
   ];
   for (const [e, state, action] of cases) assert.equal(shortcutFor(e, state), action, JSON.stringify([e.key, state]));
 });
