@@ -79,6 +79,11 @@ def snapshot_done(v, result):
 MODS = {'shift': Gdk.ModifierType.SHIFT_MASK, 'control': Gdk.ModifierType.CONTROL_MASK}
 
 
+def now_ms():
+    # Real timestamps: WebKit counts clicks by the time between them.
+    return (GLib.get_monotonic_time() // 1000) & 0xffffffff
+
+
 def mods_of(step):
     state = Gdk.ModifierType(0)
     for m in step.get('mods', []):
@@ -99,7 +104,7 @@ def play(step):
         ev = Gdk.Event.new(Gdk.EventType.SCROLL)
         ev.scroll.window = win
         ev.scroll.send_event = 1
-        ev.scroll.time = Gdk.CURRENT_TIME
+        ev.scroll.time = now_ms()
         ev.scroll.state = state
         if 'scroll' in step:
             x, y, direction = step['scroll']
@@ -117,7 +122,7 @@ def play(step):
         motion = Gdk.Event.new(Gdk.EventType.MOTION_NOTIFY)
         motion.motion.window = win
         motion.motion.send_event = 1
-        motion.motion.time = Gdk.CURRENT_TIME
+        motion.motion.time = now_ms()
         motion.motion.x = float(x)
         motion.motion.y = float(y)
         motion.motion.state = state
@@ -126,7 +131,7 @@ def play(step):
             ev = Gdk.Event.new(kind)
             ev.button.window = win
             ev.button.send_event = 1
-            ev.button.time = Gdk.CURRENT_TIME
+            ev.button.time = now_ms()
             ev.button.x = float(x)
             ev.button.y = float(y)
             ev.button.button = 1
@@ -140,7 +145,7 @@ def play(step):
             ev = Gdk.Event.new(kind)
             ev.key.window = win
             ev.key.send_event = 1
-            ev.key.time = Gdk.CURRENT_TIME
+            ev.key.time = now_ms()
             ev.key.keyval = keyval
             ev.key.state = state
             if found:
