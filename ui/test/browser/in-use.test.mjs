@@ -70,6 +70,11 @@ test('typed and pasted numbers: a decimal comma is a decimal point; nothing is c
   await page.waitForFunction(() => window.VelmorParams.values.depth === 3.5);
   await typeEntry('depth', '1,234.5'); // refused, never read as 1.234
   near(await value('depth'), 3.5, 1e-9, 'an ambiguous number is refused');
+  await page.evaluate(() => window.VelmorParams._openCabinetRateInput());
+  await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'valueInputField');
+  await page.fill('#valueInputField', '0,75');
+  await page.keyboard.press('Enter');
+  near(await value('cabinetRate'), 0.75, 1e-9, 'rotor rate "0,75"');
 });
 
 test('typed values beyond the shown unit clamp to the nearest end, with the amber flash', async () => {
