@@ -47,7 +47,8 @@ export class KnobController {
     element.addEventListener('pointercancel', (e) => this.onPointerUp(e));
     element.addEventListener('lostpointercapture', (e) => this.onPointerUp(e));
     element.addEventListener('wheel', (e) => this.onWheel(e), { passive: false });
-    element.addEventListener('keydown', (e) => this.onKeyDown(e));
+    element.addEventListener('keydown', (e) => { element.classList.remove('pointer-focus'); this.onKeyDown(e); });
+    element.addEventListener('blur', () => element.classList.remove('pointer-focus'));
     element.addEventListener('dblclick', (e) => { e.preventDefault(); if (!this.locked()) vp.openKnobEntry(this.paramId); });
     element.addEventListener('contextmenu', (e) => {
       e.preventDefault();
@@ -76,7 +77,11 @@ export class KnobController {
     if ((e.pointerType === 'mouse' && e.button !== 0) || this.activePointerId !== null || this.locked()) return;
     e.preventDefault();
     // The default action would have focused the knob; keys then act on it, not on the presets.
-    if (this.element.ownerDocument.activeElement !== this.element) this.element.focus({ preventScroll: true });
+    // A knob taken by the pointer shows no focus halo until a key is used on it.
+    if (this.element.ownerDocument.activeElement !== this.element) {
+      this.element.classList.add('pointer-focus');
+      this.element.focus({ preventScroll: true });
+    }
     this.activePointerId = e.pointerId;
     try { this.element.setPointerCapture(e.pointerId); } catch (err) { /* capture is a nicety */ }
     if (e.metaKey || e.ctrlKey) { this.oneGesture(this.config.default); return; }

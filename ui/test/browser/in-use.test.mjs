@@ -348,3 +348,16 @@ test('Speed under tempo sync shows the division the engine runs, and the tooltip
   await page.mouse.move(5, 5);
   await feed(page, { tempoSync: 0 });
 });
+
+test('a knob taken by the pointer shows its focus halo only once a key is used on it', async () => {
+  await calm();
+  const halo = () => page.$eval(KNOB('depth'), (k) => getComputedStyle(k).boxShadow !== 'none');
+  const p = await centreOf(page, KNOB('depth'));
+  await page.mouse.click(p.x, p.y);
+  assert.equal(await halo(), false);
+  await page.keyboard.press('ArrowUp');
+  assert.equal(await halo(), true);
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Shift+Tab');
+  assert.equal(await halo(), true, 'reached by Tab');
+});
