@@ -64,6 +64,10 @@ export function installControls(vp, doc) {
       if (chip.param === 'lfoWaveform' && btn.classList.contains('mode-disabled')) return;
       vp.openSelectModal(chip.modal);
     });
-    btn.addEventListener('contextmenu', (e) => { e.preventDefault(); vp.openParamContextMenu(chip.param, e.clientX, e.clientY); });
+    btn.addEventListener('contextmenu', (e) => {
+      e.preventDefault();
+      if (chip.param === 'lfoWaveform' && btn.classList.contains('mode-disabled')) return;
+      vp.openParamContextMenu(chip.param, e.clientX, e.clientY);
+    });
   }
 }

@@ -126,6 +126,11 @@ export function createVelmorParams(doc) {
         setClass(btn, 'mode-disabled', view.envelope);
         setClass(doc.querySelector(`.${containerId}`) || byId(containerId), 'mode-disabled', view.envelope);
         if (aria && btn) btn.setAttribute('aria-disabled', view.envelope ? 'true' : 'false');
+        // The Wave chip takes nothing in Envelope mode, so it leaves the Tab order too.
+        if (!aria && btn) {
+          btn.tabIndex = view.envelope ? -1 : 0;
+          btn.setAttribute('aria-disabled', view.envelope ? 'true' : 'false');
+        }
       }
       const label = byId('scopeLfoLabel');
       if (label && label.textContent !== view.scopeLabel) label.textContent = view.scopeLabel;

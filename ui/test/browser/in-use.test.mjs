@@ -117,6 +117,16 @@ test('cabinet dialog: dimmed controls take no keys, no gestures and no Tab stop'
   await page.focus('#cabinetRateSlider');
   await page.keyboard.press('ArrowLeft');
   assert.deepEqual(brief(await takeEvents(page)), ['begin cabinetRate', 'set cabinetRate', 'end cabinetRate']);
+
+  // The Wave chip, dimmed in Envelope mode, leaves the Tab order and opens no menu.
+  await calm();
+  await feed(page, { mode: 2 });
+  assert.equal(await page.$eval('#lfoWaveformBtn', (b) => [b.tabIndex, b.getAttribute('aria-disabled')].join()), '-1,true');
+  const w = await centreOf(page, '#lfoWaveformBtn');
+  await page.mouse.click(w.x, w.y, { button: 'right' });
+  assert.equal(await page.getAttribute('#contextMenu', 'aria-hidden'), 'true');
+  await feed(page, { mode: 0 });
+  assert.equal(await page.$eval('#lfoWaveformBtn', (b) => b.tabIndex), 0);
 });
 
 test('arrow keys never replace the sound: after a knob click or drag, power, a focused card, an open dialog', async () => {
