@@ -121,16 +121,14 @@ export function createVelmorParams(doc) {
       this.updateKnobVisual(this.knobElement('speed'), this.values.speed);
       this._refreshSpeedKnobLockState();
       setClass(doc.querySelector('.plugin-container'), 'envelope-active', view.envelope);
-      for (const [btnId, containerId, aria] of [['lfoWaveformBtn', 'lfo-waveform-container', false], ['tempoSyncBtn', 'tempo-sync-container', true]]) {
+      // In Envelope mode the Wave chip takes nothing and leaves the Tab order; the Sync chip still opens.
+      for (const [btnId, containerId, staysLive] of [['lfoWaveformBtn', 'lfo-waveform-container', false], ['tempoSyncBtn', 'tempo-sync-container', true]]) {
         const btn = byId(btnId);
         setClass(btn, 'mode-disabled', view.envelope);
         setClass(doc.querySelector(`.${containerId}`) || byId(containerId), 'mode-disabled', view.envelope);
-        if (aria && btn) btn.setAttribute('aria-disabled', view.envelope ? 'true' : 'false');
-        // The Wave chip takes nothing in Envelope mode, so it leaves the Tab order too.
-        if (!aria && btn) {
-          btn.tabIndex = view.envelope ? -1 : 0;
-          btn.setAttribute('aria-disabled', view.envelope ? 'true' : 'false');
-        }
+        if (!btn) continue;
+        btn.setAttribute('aria-disabled', view.envelope ? 'true' : 'false');
+        if (!staysLive) btn.tabIndex = view.envelope ? -1 : 0;
       }
       const label = byId('scopeLfoLabel');
       if (label && label.textContent !== view.scopeLabel) label.textContent = view.scopeLabel;
