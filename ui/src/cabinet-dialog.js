@@ -1,6 +1,6 @@
 // The Cabinet dialog: Direct / Rotating cards, mode and mic radios, three sliders.
 import { CABINET_SLIDERS } from './tables.js';
-import { FORMATTERS, indexOf } from './formatters.js';
+import { FORMATTERS, indexOf, clampRotorRate } from './formatters.js';
 import { cabinetRateNormToHz, cabinetRateHzToNorm, clamp } from './mapping.js';
 import { sameValue } from './gestures.js';
 
@@ -8,13 +8,9 @@ const GESTURE_KEYS = new Set(['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight',
 
 const sliderText = (param, v) => (param === 'cabinetRate' ? FORMATTERS.rotorRate(v) : FORMATTERS.degrees(v));
 /** A slider's value in its parameter's units, kept to the slider's travel for display. */
-const sliderValue = (s, v) => (s.param === 'cabinetRate' ? clamp(v, 0.1, 10) : clamp(v, s.min, s.max));
-
-/** Dims or restores a control: a dimmed one takes no keys, no pointer and no Tab stop. */
-function setEnabled(el, on) {
-  if (el.disabled === !on) return;
-  el.disabled = !on;
-}
+const sliderValue = (s, v) => (s.param === 'cabinetRate' ? clampRotorRate(v) : clamp(v, s.min, s.max));
+/** The sliders that only mean something with two microphones (Spread, Angle). */
+const STEREO_SLIDERS = new Set(CABINET_SLIDERS.filter((s) => s.row).map((s) => s.slider));
 
 export function installCabinetDialog(vp, doc) {
   const byId = (id) => doc.getElementById(id);
@@ -39,13 +35,12 @@ export function installCabinetDialog(vp, doc) {
     const strip = byId('cabinetSubstrip');
     if (strip) strip.classList.toggle('disabled', !rotating);
     const mic = indexOf(vp.values.cabinet2mic) > 0 ? 1 : 0;
-    // Dimmed rows are dead: a gesture running on one of their sliders ends here.
+    // A dimmed control is disabled: no keys, no pointer, no Tab stop. A gesture
+    // running on a slider that goes dim ends here.
     for (const el of modal.querySelectorAll('.cabinet-radio, .cabinet-slider')) {
-      const row = el.closest('.cabinet-slider-row');
-      const monoRow = !!(row && row.id && CABINET_SLIDERS.some((x) => x.row === row.id));
-      const on = rotating && !(monoRow && mic === 0);
+      const on = rotating && !(STEREO_SLIDERS.has(el.id) && mic === 0);
       if (!on) { const s = CABINET_SLIDERS.find((x) => x.slider === el.id); if (s) endSlider(s); }
-      setEnabled(el, on);
+      el.disabled = !on;
     }
     for (const r of modal.querySelectorAll('[data-cabinet-mode]')) {
       const on = Number(r.dataset.cabinetMode) === cab;
