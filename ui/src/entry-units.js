@@ -14,7 +14,8 @@
 //           mode (Hz when below 5, the shortest release shown), Hz otherwise.
 // Every other knob reads the number as it is.
 import { KNOB_CONFIG } from './tables.js';
-import { dbToTrim, trimToDb, fixed, isEnvelopeMode, formatKnob, whole } from './formatters.js';
+import { dbToTrim, trimToDb, fixed, fixedTrimmed, isEnvelopeMode, formatKnob, whole } from './formatters.js';
+import { sameValue } from './mapping.js';
 
 // Sign, digits with an optional fraction, an optional exponent. A comma is a decimal
 // separator: no value on this panel runs into thousands.
@@ -103,7 +104,7 @@ const levelDb = (trim) => 20 * Math.log10((trim * trim) / 2500);
 /** Whether a value read back from a text is the value it was written from. */
 const restores = (paramId, text, value, values) => {
   const back = parseKnobText(paramId, text, values);
-  return !!back && Math.abs(back.value - value) <= 1e-9 * Math.max(1, Math.abs(value));
+  return !!back && sameValue(back.value, value);
 };
 
 /**
@@ -121,7 +122,7 @@ export function copyKnobText(paramId, value, values) {
   const inUnit = { khz: value / 1000, db: levelDb(value), ms: 250 / value }[read.unit] ?? value;
   const start = (m[0].split('.')[1] || '').length;
   for (let d = start + 1; d <= 12; d++) {
-    const num = fixed(inUnit, d).replace(/0+$/, '').replace(/\.$/, '');
+    const num = fixedTrimmed(inUnit, d);
     const text = shown.slice(0, m.index) + (m[0][0] === '+' && !num.startsWith('-') ? '+' : '') + num + shown.slice(m.index + m[0].length);
     if (restores(paramId, text, value, values)) return text;
   }

@@ -5,9 +5,9 @@
 // sends nothing at all. Each finished edit is reported with its value before and
 // after, which is what the undo history keeps.
 
-/** Two parameter values the host cannot tell apart (it stores them as floats anyway). */
-export const sameValue = (a, b) => a === b
-  || (Number.isFinite(a) && Number.isFinite(b) && Math.abs(a - b) <= 1e-9 * Math.max(1, Math.abs(a), Math.abs(b)));
+import { sameValue } from './mapping.js';
+
+export { sameValue };
 
 /**
  * `emit(name, payload)` sends a bridge event; `known` holds, per parameter, the value

@@ -3,10 +3,9 @@ import {
   KNOB_CONFIG, MODE_NAMES, FILTER_TYPE_OPTIONS, FILTER_TYPE_LONG, TEMPO_SYNC_OPTIONS, LFO_WAVEFORM_OPTIONS, LFO_WAVEFORM_LONG,
   CABINET_OPTIONS, CABINET_LONG, OTA_OPTIONS, OTA_LONG, QUALITY_NAMES, QUALITY_OPTIONS, QUALITY_TIPS, CABINET_RATE, SCOPE_MODE_LABELS,
 } from './tables.js';
-import { formatKnob, FORMATTERS, indexOf, clampRotorRate, fixed } from './formatters.js';
+import { formatKnob, FORMATTERS, indexOf, clampRotorRate, fixedTrimmed } from './formatters.js';
 import { parseKnobText, firstNumber, copyKnobText } from './entry-units.js';
-import { clamp } from './mapping.js';
-import { sameValue } from './gestures.js';
+import { clamp, sameValue } from './mapping.js';
 import { SELECT_DIALOGS } from './markup/select-options.js';
 
 const norm = (text) => String(text == null ? '' : text).trim().toLowerCase().replace(/\s+/g, ' ').replace(/\u00d7/g, 'x');
@@ -32,17 +31,6 @@ function labelsOf(param, ...lists) {
   return [...lists.flatMap((list) => list.map((label, i) => [label, i])), ...fromDialog];
 }
 
-/** The shortest text, from `write(decimals)`, that `parse` reads back as exactly `value`. */
-function preciseText(value, write, parse) {
-  for (let d = 1; d <= 12; d++) {
-    const text = write(d);
-    const back = parse(text);
-    if (back !== null && sameValue(back, value)) return text;
-  }
-  return write(12);
-}
-const trimmed = (v, d) => fixed(v, d).replace(/0+$/, '').replace(/\.$/, '');
-
 const nameAt = (names, v) => names[indexOf(v)] ?? names[0];
 
 /** On/off words for a switch; otherwise a number, above 0.5 meaning on. */
@@ -61,11 +49,21 @@ const enumeration = (names, def, aliases = []) => ({
   parse: (text) => parseEnumeration(names, text, aliases),
 });
 
-/** Degrees and rotor rate copy with as many decimals as a paste needs to restore them. */
-const preciseCopy = (format, parse, unit) => (v) => {
-  const shown = format(v);
-  return sameValue(parse(shown), Number(v)) ? shown : preciseText(Number(v), (d) => `${trimmed(Number(v), d)}${unit}`, parse);
-};
+/**
+ * A numeric strategy whose copied text has as many decimals as a paste needs to restore
+ * the value (the readout's own decimals when they are enough).
+ */
+function copiesPrecisely(strategy, unit) {
+  const copy = (v) => {
+    const n = Number(v);
+    for (let d = 0; d <= 12; d++) {
+      const text = d === 0 ? strategy.format(n) : `${fixedTrimmed(n, d)}${unit}`;
+      if (sameValue(strategy.parse(text), n)) return text;
+    }
+    return strategy.format(n);
+  };
+  return { ...strategy, copy };
+}
 
 const STRATEGIES = {
   mode: enumeration(MODE_NAMES, 0, [...labelsOf('mode', SCOPE_MODE_LABELS), ['Sample and Hold', 1], ['Sample & Hold', 1]]),
@@ -88,30 +86,25 @@ const STRATEGIES = {
     format: (v) => (Number(v) > 0.5 ? 'Stereo' : 'Single'),
     parse: (text) => parseSwitch(['stereo', '2-mic', '2mic', 'two', 'on', 'true', '1'], ['single', 'mono', 'one', 'off', 'false', '0'], text),
   },
-  cabinetRate: {
+  cabinetRate: copiesPrecisely({
     kind: 'discrete',
     default: CABINET_RATE.default,
     format: (v) => FORMATTERS.rotorRate(Number(v)),
     parse: (text) => { const n = firstNumber(text); return n === null ? null : clampRotorRate(n); },
-  },
-  cabinetMicSpacing: {
+  }, ' Hz'),
+  cabinetMicSpacing: copiesPrecisely({
     kind: 'discrete',
     default: 180,
     format: (v) => FORMATTERS.degrees(Number(v)),
     parse: (text) => { const n = firstNumber(text); return n === null ? null : clamp(n, 0, 180); },
-  },
-  cabinetMicAngle: {
+  }, '\u00b0'),
+  cabinetMicAngle: copiesPrecisely({
     kind: 'discrete',
     default: 0,
     format: (v) => FORMATTERS.degrees(Number(v)),
     parse: (text) => { const n = firstNumber(text); return n === null ? null : ((n % 360) + 360) % 360; },
-  },
+  }, '\u00b0'),
 };
-
-for (const [id, s] of Object.entries(STRATEGIES)) {
-  if (id === 'cabinetRate') s.copy = preciseCopy(s.format, s.parse, ' Hz');
-  else if (id === 'cabinetMicSpacing' || id === 'cabinetMicAngle') s.copy = preciseCopy(s.format, s.parse, '\u00b0');
-}
 
 for (const [id, cfg] of Object.entries(KNOB_CONFIG)) {
   STRATEGIES[id] = {
