@@ -77,3 +77,42 @@ test('WebKitGTK look: every list option shows at 1100 x 510; out-of-range values
   assert.deepEqual(out.cut, { filterType: [], lfoWaveform: [], tempoSync: [], quality: [], otaModel: [] });
   assert.deepEqual(out.readouts, ['3.00 kHz', '1/4']);
 });
+
+const KEYS = `(function () {
+  var vp = window.VelmorParams;
+  vp.updateFromNative({ range: 500, bypass: 0 });
+  window.__events.length = 0;
+  var c = function (sel) { var r = document.querySelector(sel).getBoundingClientRect(); return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)]; };
+  var seen = {};
+  document.addEventListener('keydown', function (e) {
+    if (e.key === 'F13') seen.afterUndo = vp.values.range;
+    if (e.key === 'F14') seen.entryOpen = vp.isValueEntryOpen();
+    if (e.key === 'F15') seen.menuFocus = document.activeElement.closest('#contextMenu') ? document.activeElement.textContent : null;
+    if (e.key === 'F16') seen.focusBack = document.activeElement.dataset.param || null;
+  }, true);
+  window.__probeAfter = function () {
+    return JSON.stringify({ seen: seen, events: window.__events, range: vp.values.range, modal: vp._openSelectModalId, errors: window.__errors });
+  };
+  return JSON.stringify({ input: [
+    { click: c('.knob[data-param="range"]') }, { wait: 100 }, { key: 'Up' }, { wait: 100 },
+    { key: 'z', mods: ['control'] }, { wait: 200 }, { key: 'F13' }, { key: 'z', mods: ['control', 'shift'] }, { wait: 200 },
+    { key: 'Return' }, { wait: 300 }, { key: 'F14' }, { key: 'Escape' }, { wait: 200 },
+    { key: 'F10', mods: ['shift'] }, { wait: 200 }, { key: 'Down' }, { wait: 100 }, { key: 'F15' }, { key: 'Escape' }, { wait: 200 }, { key: 'F16' },
+    { click: c('#bypassBtn') }, { wait: 100 }, { key: 'Tab' }, { wait: 100 }, { key: 'space' }, { wait: 800 },
+  ] });
+})();`;
+
+test('WebKitGTK keys: undo and redo, Enter opens entry, Shift+F10 opens the menu, Space clicks the focused chip', { skip: !webkitAvailable && 'WebKitGTK Python bindings or Xvfb not installed' }, async () => {
+  const out = (await runInWebKit(KEYS)).pop();
+  assert.equal(out.probeError, undefined);
+  assert.deepEqual(out.errors, []);
+  const range = out.events.filter((e) => e[0] === 'setParameter' && e[1].paramId === 'range').map((e) => +e[1].value.toFixed(2));
+  assert.equal(range.length, 3, range.join());
+  assert.deepEqual([range[1], range[2]], [500, range[0]], 'undo sends 500 back, redo the edit again');
+  assert.equal(out.seen.afterUndo, 500);
+  assert.equal(out.seen.entryOpen, true);
+  assert.equal(out.seen.menuFocus, 'Copy Value');
+  assert.equal(out.seen.focusBack, 'range');
+  assert.equal(out.modal, 'filterType-modal', 'Space on the focused Type chip opens its dialog');
+  assert.deepEqual(out.events.filter((e) => e[1].paramId === 'bypass').map((e) => e[0]), ['beginGesture', 'setParameter', 'endGesture'], 'power toggled by its click only');
+});
