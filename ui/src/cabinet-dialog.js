@@ -1,11 +1,16 @@
 // The Cabinet dialog: Direct / Rotating cards, mode and mic radios, three sliders.
 import { CABINET_SLIDERS } from './tables.js';
-import { FORMATTERS, indexOf } from './formatters.js';
-import { cabinetRateNormToHz, cabinetRateHzToNorm } from './mapping.js';
+import { FORMATTERS, indexOf, clampRotorRate } from './formatters.js';
+import { cabinetRateNormToHz, cabinetRateHzToNorm, clamp } from './mapping.js';
+import { sameValue } from './gestures.js';
 
 const GESTURE_KEYS = new Set(['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Home', 'End', 'PageUp', 'PageDown']);
 
 const sliderText = (param, v) => (param === 'cabinetRate' ? FORMATTERS.rotorRate(v) : FORMATTERS.degrees(v));
+/** A slider's value in its parameter's units, kept to the slider's travel for display. */
+const sliderValue = (s, v) => (s.param === 'cabinetRate' ? clampRotorRate(v) : clamp(v, s.min, s.max));
+/** The sliders that only mean something with two microphones (Spread, Angle). */
+const STEREO_SLIDERS = new Set(CABINET_SLIDERS.filter((s) => s.row).map((s) => s.slider));
 
 export function installCabinetDialog(vp, doc) {
   const byId = (id) => doc.getElementById(id);
@@ -29,12 +34,19 @@ export function installCabinetDialog(vp, doc) {
     if (rot) setChecked(rot, rotating, 'aria-pressed');
     const strip = byId('cabinetSubstrip');
     if (strip) strip.classList.toggle('disabled', !rotating);
+    const mic = indexOf(vp.values.cabinet2mic) > 0 ? 1 : 0;
+    // A dimmed control is disabled: no keys, no pointer, no Tab stop. A gesture
+    // running on a slider that goes dim ends here.
+    for (const el of modal.querySelectorAll('.cabinet-radio, .cabinet-slider')) {
+      const on = rotating && !(STEREO_SLIDERS.has(el.id) && mic === 0);
+      if (!on) { const s = CABINET_SLIDERS.find((x) => x.slider === el.id); if (s) endSlider(s); }
+      el.disabled = !on;
+    }
     for (const r of modal.querySelectorAll('[data-cabinet-mode]')) {
       const on = Number(r.dataset.cabinetMode) === cab;
       setChecked(r, on, 'aria-checked');
       r.tabIndex = on ? 0 : -1;
     }
-    const mic = indexOf(vp.values.cabinet2mic) > 0 ? 1 : 0;
     for (const r of modal.querySelectorAll('[data-cabinet-mic]')) {
       const on = Number(r.dataset.cabinetMic) === mic;
       setChecked(r, on, 'aria-checked');
@@ -43,8 +55,9 @@ export function installCabinetDialog(vp, doc) {
     for (const s of CABINET_SLIDERS) {
       const slider = byId(s.slider);
       const readout = byId(s.readout);
-      const v = Number(vp.values[s.param]);
-      if (!slider || !Number.isFinite(v)) continue;
+      const raw = Number(vp.values[s.param]);
+      if (!slider || !Number.isFinite(raw)) continue;
+      const v = sliderValue(s, raw);
       // A slider in the user's hands keeps its thumb where the hand put it.
       if (!vp[s.flag]) slider.value = String(s.param === 'cabinetRate' ? cabinetRateHzToNorm(v) : v);
       const text = sliderText(s.param, v);
@@ -88,11 +101,17 @@ export function installCabinetDialog(vp, doc) {
     });
   }
 
+  function endSlider(s) {
+    if (!vp[s.flag]) return;
+    vp[s.flag] = false;
+    vp.endGesture(s.param);
+  }
+
   function wireSlider(s) {
     const slider = byId(s.slider);
     if (!slider) return;
-    const begin = () => { if (vp[s.flag]) return; vp[s.flag] = true; vp.beginGesture(s.param); };
-    const end = () => { if (!vp[s.flag]) return; vp[s.flag] = false; vp.endGesture(s.param); };
+    const begin = () => { if (vp[s.flag] || slider.disabled) return; vp[s.flag] = true; vp.beginGesture(s.param); };
+    const end = () => endSlider(s);
     slider.addEventListener('pointerdown', begin);
     slider.addEventListener('pointerup', end);
     slider.addEventListener('pointercancel', end);
@@ -110,7 +129,22 @@ export function installCabinetDialog(vp, doc) {
       vp.tooltipUpdateLive(s.param);
     });
     slider.addEventListener('contextmenu', (e) => { e.preventDefault(); vp.openParamContextMenu(s.param, e.clientX, e.clientY); });
-    if (s.param === 'cabinetRate') slider.addEventListener('dblclick', (e) => { e.preventDefault(); vp._openCabinetRateInput(); });
+    if (s.param !== 'cabinetRate') return;
+    // The first press of a double-click on the track jumps the thumb; the entry opens
+    // on the rate from before that press, which is restored first.
+    let beforeClicks = null;
+    slider.addEventListener('mousedown', (e) => { if (e.detail <= 1) beforeClicks = Number(vp.values.cabinetRate); });
+    slider.addEventListener('dblclick', (e) => {
+      e.preventDefault();
+      if (beforeClicks !== null && !sameValue(beforeClicks, Number(vp.values.cabinetRate))) {
+        const last = vp._history.latest();
+        const jump = last && last.length === 1 && last[0].paramId === 'cabinetRate' && sameValue(last[0].before, beforeClicks);
+        if (jump) vp.undo();
+        else vp.applyValue('cabinetRate', beforeClicks);
+      }
+      beforeClicks = null;
+      vp._openCabinetRateInput();
+    });
   }
 
   vp._setupCabinetModal = function () {

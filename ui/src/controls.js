@@ -45,8 +45,13 @@ export function installControls(vp, doc) {
   const power = doc.getElementById('bypassBtn');
   if (power) {
     power.addEventListener('click', () => vp.toggleBypass());
-    // The document's Space shortcut clicks it; the button's own activation keys would click twice.
-    power.addEventListener('keydown', (e) => { if (e.key === 'Enter') { e.preventDefault(); e.stopPropagation(); vp.toggleBypass(); } });
+    // Its own keys flip it once; the browser's key activation would be a second click.
+    power.addEventListener('keydown', (e) => {
+      if (e.key !== 'Enter' && e.key !== ' ') return;
+      e.preventDefault();
+      e.stopPropagation();
+      if (!e.repeat) vp.toggleBypass();
+    });
     power.addEventListener('keyup', (e) => { if (e.key === ' ') e.preventDefault(); });
     power.addEventListener('contextmenu', (e) => { e.preventDefault(); vp.openParamContextMenu('bypass', e.clientX, e.clientY); });
   }
@@ -59,7 +64,10 @@ export function installControls(vp, doc) {
       if (chip.param === 'lfoWaveform' && btn.classList.contains('mode-disabled')) return;
       vp.openSelectModal(chip.modal);
     });
-    btn.addEventListener('keyup', (e) => { if (e.key === ' ') e.preventDefault(); });
-    btn.addEventListener('contextmenu', (e) => { e.preventDefault(); vp.openParamContextMenu(chip.param, e.clientX, e.clientY); });
+    btn.addEventListener('contextmenu', (e) => {
+      e.preventDefault();
+      if (chip.param === 'lfoWaveform' && btn.classList.contains('mode-disabled')) return;
+      vp.openParamContextMenu(chip.param, e.clientX, e.clientY);
+    });
   }
 }

@@ -4,6 +4,8 @@ import { KNOB_CONFIG, MODE_ENVELOPE, CABINET_RATE } from './tables.js';
 /** Rounded to the nearest integer, halves upwards. */
 export const whole = (v) => Math.floor(v + 0.5);
 export const fixed = (v, n) => Number(v).toFixed(n);
+/** At most n decimals, without trailing zeros. */
+export const fixedTrimmed = (v, n) => fixed(v, n).replace(/(\.\d*?)0+$/, '$1').replace(/\.$/, '');
 /** A cached value read as an integer index (choices, modes). */
 export const indexOf = (v) => (Number.isFinite(Number(v)) ? whole(Number(v)) : 0);
 

@@ -8,6 +8,22 @@ export const DRAG_SENSITIVITY = [0.005, 0.0005, 0.00005];
 export const WHEEL_STEP = [0.05, 0.01, 0.001];
 export const KEY_STEP = [0.05, 0.01];
 export const WHEEL_IDLE_MS = 100;
+/** Wheel travel, in CSS px, that makes one notch's step; a mouse notch is at least this. */
+export const WHEEL_NOTCH_PX = 40;
+
+/**
+ * How far one wheel event moves a knob, in notches (positive: up). A mouse notch is one
+ * notch whatever its size; the small deltas of a touchpad move in proportion. WebKitGTK
+ * delivers Shift+wheel as a horizontal scroll, so with Shift the larger axis is read.
+ */
+export function wheelNotches(e) {
+  let d = Number(e.deltaY) || 0;
+  const dx = Number(e.deltaX) || 0;
+  if (e.shiftKey && Math.abs(dx) > Math.abs(d)) d = dx;
+  if (d === 0) return 0;
+  if (e.deltaMode) return -Math.sign(d);
+  return -Math.sign(d) * Math.min(1, Math.abs(d) / WHEEL_NOTCH_PX);
+}
 
 const fine = (e) => (e.shiftKey ? ((e.metaKey || e.ctrlKey) ? 2 : 1) : 0);
 
@@ -24,7 +40,6 @@ export class KnobController {
     this.startValue = 0;
     this._wheelGestureActive = false;
     this._wheelGestureTimer = null;
-    this._dragGestureOpen = false;
 
     element.addEventListener('pointerdown', (e) => this.onPointerDown(e));
     element.addEventListener('pointermove', (e) => this.onPointerMove(e));
@@ -32,8 +47,9 @@ export class KnobController {
     element.addEventListener('pointercancel', (e) => this.onPointerUp(e));
     element.addEventListener('lostpointercapture', (e) => this.onPointerUp(e));
     element.addEventListener('wheel', (e) => this.onWheel(e), { passive: false });
-    element.addEventListener('keydown', (e) => this.onKeyDown(e));
-    element.addEventListener('dblclick', (e) => { e.preventDefault(); vp.openKnobEntry(this.paramId); });
+    element.addEventListener('keydown', (e) => { element.classList.remove('pointer-focus'); this.onKeyDown(e); });
+    element.addEventListener('blur', () => element.classList.remove('pointer-focus'));
+    element.addEventListener('dblclick', (e) => { e.preventDefault(); if (!this.locked()) vp.openKnobEntry(this.paramId); });
     element.addEventListener('contextmenu', (e) => {
       e.preventDefault();
       if (this.locked()) return;
@@ -60,6 +76,12 @@ export class KnobController {
   onPointerDown(e) {
     if ((e.pointerType === 'mouse' && e.button !== 0) || this.activePointerId !== null || this.locked()) return;
     e.preventDefault();
+    // The default action would have focused the knob; keys then act on it, not on the presets.
+    // A knob taken by the pointer shows no focus halo until a key is used on it.
+    if (this.element.ownerDocument.activeElement !== this.element) {
+      this.element.classList.add('pointer-focus');
+      this.element.focus({ preventScroll: true });
+    }
     this.activePointerId = e.pointerId;
     try { this.element.setPointerCapture(e.pointerId); } catch (err) { /* capture is a nicety */ }
     if (e.metaKey || e.ctrlKey) { this.oneGesture(this.config.default); return; }
@@ -68,9 +90,9 @@ export class KnobController {
     this.lastY = e.clientY;
     this.accumulatedNorm = 0;
     this.startValue = this.currentNorm();
-    // The gesture opens with the first vertical move, so a plain click (or the two
+    // The host sees the gesture only once the value moves, so a plain click (or the two
     // presses of a double-click that opens the value entry) records no empty edit.
-    this._dragGestureOpen = false;
+    this.vp.beginGesture(this.paramId);
     this.element.classList.add('dragging');
     const unit = this.unit();
     if (unit) unit.classList.add('active');
@@ -78,10 +100,6 @@ export class KnobController {
 
   onPointerMove(e) {
     if (!this.isDragging || e.pointerId !== this.activePointerId || e.clientY === this.lastY) return;
-    if (!this._dragGestureOpen) {
-      this._dragGestureOpen = true;
-      this.vp.beginGesture(this.paramId);
-    }
     this.accumulatedNorm += (this.lastY - e.clientY) * DRAG_SENSITIVITY[fine(e)];
     this.lastY = e.clientY;
     this.setValue(normToValue(this.config, clamp01(this.startValue + this.accumulatedNorm)));
@@ -96,8 +114,7 @@ export class KnobController {
     this.activePointerId = null;
     if (!this.isDragging) return;
     this.isDragging = false;
-    if (this._dragGestureOpen) this.vp.endGesture(this.paramId);
-    this._dragGestureOpen = false;
+    this.vp.endGesture(this.paramId);
     this.element.classList.remove('dragging');
     const unit = this.unit();
     if (unit) unit.classList.remove('active');
@@ -106,8 +123,9 @@ export class KnobController {
   onWheel(e) {
     if (this.locked()) return;
     e.preventDefault();
-    if (e.deltaY === 0) return;
-    const step = WHEEL_STEP[fine(e)] * -Math.sign(e.deltaY);
+    const notches = wheelNotches(e);
+    if (notches === 0) return;
+    const step = WHEEL_STEP[fine(e)] * notches;
     if (!this._wheelGestureActive) {
       this._wheelGestureActive = true;
       this.vp.beginGesture(this.paramId);
@@ -139,6 +157,7 @@ export class KnobController {
       case 'Home': target = this.config.min; break;
       case 'End': target = this.config.max; break;
       case 'Escape': this.element.blur(); break;
+      case 'Enter': e.preventDefault(); e.stopPropagation(); this.vp.openKnobEntry(this.paramId); return;
       default: return;
     }
     e.preventDefault();

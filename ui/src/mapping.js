@@ -7,6 +7,10 @@ export const configOr = (cfg) => cfg || DEFAULT_CONFIG;
 export const clamp01 = (n) => Math.min(1, Math.max(0, n));
 export const clamp = (v, lo, hi) => Math.min(hi, Math.max(lo, v));
 
+/** Two parameter values the host cannot tell apart (it stores them as floats anyway). */
+export const sameValue = (a, b) => a === b
+  || (Number.isFinite(a) && Number.isFinite(b) && Math.abs(a - b) <= 1e-9 * Math.max(1, Math.abs(a), Math.abs(b)));
+
 export function valueToNorm(cfg, value) {
   const c = configOr(cfg);
   const v = Number(value);

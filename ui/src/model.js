@@ -1,29 +1,87 @@
 // VelmorParams: the value cache, the drawing of every control from it, and the
 // single path by which a change leaves the page.
 import { INITIAL_VALUES, KNOB_CONFIG, CHIP_BY_PARAM } from './tables.js';
-import { formatKnob, indexOf } from './formatters.js';
-import { valueToNorm, capAngle, clamp01 } from './mapping.js';
-import { mergeNative, modeView, chipView, ledPeriod, isOn } from './view-state.js';
+import { indexOf } from './formatters.js';
+import { valueToNorm, capAngle, clamp01, clamp } from './mapping.js';
+import { mergeNative, modeView, chipView, ledPeriod, isOn, knobView, isParameter } from './view-state.js';
 import { emit } from './bridge.js';
+import { createGestures, sameValue } from './gestures.js';
+import { createHistory } from './history.js';
+
+/** How long after a preset request the processor's new values still count as that load. */
+export const PRESET_LOAD_WINDOW_MS = 2000;
 
 export function createVelmorParams(doc) {
   const byId = (id) => doc.getElementById(id);
   const setClass = (el, cls, on) => el && el.classList.toggle(cls, !!on);
 
+  // What the host was last sent or last reported, per parameter.
+  const known = Object.fromEntries(Object.entries(INITIAL_VALUES).filter(([k]) => isParameter(k)));
+  const history = createHistory();
+  let replaying = false; // undo and redo do not record themselves
+  let presetLoad = null; // { before, until, step } while a requested preset's values arrive
+  const gestures = createGestures({
+    emit: (name, payload) => emit(name, payload),
+    known,
+    onEdit: (paramId, before, after) => { if (!replaying) history.record([{ paramId, before, after }]); },
+  });
+
   const vp = {
     values: { ...INITIAL_VALUES },
-    _emit: emit,
+    _history: history,
+    _emit(name, payload) {
+      if (name === 'loadPreset') presetLoad = { before: { ...known }, until: Date.now() + PRESET_LOAD_WINDOW_MS, step: null };
+      emit(name, payload);
+    },
 
-    beginGesture(paramId) { emit('beginGesture', { paramId }); },
-    endGesture(paramId) { emit('endGesture', { paramId }); },
+    // Every source brackets its act; sources on one parameter share one host gesture.
+    beginGesture(paramId) { gestures.hold(paramId); },
+    endGesture(paramId) { gestures.release(paramId); },
 
     setParameter(paramId, value) {
-      if (!Object.prototype.hasOwnProperty.call(this.values, paramId) || paramId[0] === '_') return;
+      if (!Object.prototype.hasOwnProperty.call(this.values, paramId) || !isParameter(paramId)) return;
       const v = Number(value);
       if (!Number.isFinite(v)) return;
-      this.values[paramId] = v;
-      emit('setParameter', { paramId, value: v });
+      // A value the host cannot tell from what it has is not sent, and the cache keeps the host's.
+      this.values[paramId] = gestures.send(paramId, v) ? v : known[paramId];
       if (paramId === 'speed') this.updateLEDRate();
+    },
+
+    /** One user edit: one gesture, the cache, the control's redraw. */
+    applyValue(paramId, value) {
+      this.beginGesture(paramId);
+      this.setParameter(paramId, value);
+      this.redrawParam(paramId);
+      this.endGesture(paramId);
+    },
+
+    _replay(step, side) {
+      if (!step) return false;
+      replaying = true;
+      try {
+        for (const change of step) this.applyValue(change.paramId, change[side]);
+      } finally {
+        replaying = false;
+      }
+      return true;
+    },
+    undo() { return this._replay(history.takeUndo(), 'before'); },
+    redo() { return this._replay(history.takeRedo(), 'after'); },
+
+    /** Folds the processor's values after a requested preset load into one undo step. */
+    _notePresetValues() {
+      if (!presetLoad) return;
+      if (Date.now() > presetLoad.until) { presetLoad = null; return; }
+      const changes = Object.keys(presetLoad.before)
+        .filter((k) => !sameValue(presetLoad.before[k], known[k]))
+        .map((k) => ({ paramId: k, before: presetLoad.before[k], after: known[k] }));
+      if (!changes.length) return;
+      if (presetLoad.step && history.latest() === presetLoad.step) {
+        presetLoad.step.splice(0, presetLoad.step.length, ...changes);
+      } else if (!presetLoad.step) {
+        presetLoad.step = changes;
+        history.record(changes);
+      }
     },
 
     knobElement(paramId) { return doc.querySelector(`.knob[data-param="${paramId}"]`); },
@@ -33,14 +91,16 @@ export function createVelmorParams(doc) {
       const paramId = knob.dataset.param;
       const cfg = KNOB_CONFIG[paramId];
       if (!cfg) return;
-      const n = clamp01(valueToNorm(cfg, value));
+      // A value from outside the range (a host or a stale state) shows at the nearest end.
+      const shown = clamp(Number(value), cfg.min, cfg.max);
+      const n = clamp01(valueToNorm(cfg, shown));
       const cap = knob.querySelector('.knob-cap');
       if (cap) cap.style.transform = `rotate(${capAngle(n).toFixed(2)}deg)`;
-      const text = formatKnob(paramId, value, this.values);
+      const view = knobView(paramId, shown, this.values);
       const readout = byId(`readout-${paramId}`);
-      if (readout && readout.textContent !== text) readout.textContent = text;
-      knob.setAttribute('aria-valuenow', String(value));
-      knob.setAttribute('aria-valuetext', text);
+      if (readout && readout.textContent !== view.text) readout.textContent = view.text;
+      knob.setAttribute('aria-valuenow', String(Number.isFinite(shown) ? shown : cfg.default));
+      knob.setAttribute('aria-valuetext', view.spoken);
     },
 
     updateAllKnobs() {
@@ -61,11 +121,14 @@ export function createVelmorParams(doc) {
       this.updateKnobVisual(this.knobElement('speed'), this.values.speed);
       this._refreshSpeedKnobLockState();
       setClass(doc.querySelector('.plugin-container'), 'envelope-active', view.envelope);
-      for (const [btnId, containerId, aria] of [['lfoWaveformBtn', 'lfo-waveform-container', false], ['tempoSyncBtn', 'tempo-sync-container', true]]) {
+      // In Envelope mode the Wave chip takes nothing and leaves the Tab order; the Sync chip still opens.
+      for (const [btnId, containerId, staysLive] of [['lfoWaveformBtn', 'lfo-waveform-container', false], ['tempoSyncBtn', 'tempo-sync-container', true]]) {
         const btn = byId(btnId);
         setClass(btn, 'mode-disabled', view.envelope);
         setClass(doc.querySelector(`.${containerId}`) || byId(containerId), 'mode-disabled', view.envelope);
-        if (aria && btn) btn.setAttribute('aria-disabled', view.envelope ? 'true' : 'false');
+        if (!btn) continue;
+        btn.setAttribute('aria-disabled', view.envelope ? 'true' : 'false');
+        if (!staysLive) btn.tabIndex = view.envelope ? -1 : 0;
       }
       const label = byId('scopeLfoLabel');
       if (label && label.textContent !== view.scopeLabel) label.textContent = view.scopeLabel;
@@ -140,6 +203,10 @@ export function createVelmorParams(doc) {
 
     updateFromNative(params) {
       const rose = mergeNative(this.values, params);
+      if (params && typeof params === 'object') {
+        for (const key of Object.keys(params)) if (Object.prototype.hasOwnProperty.call(known, key)) gestures.heard(key, this.values[key]);
+      }
+      this._notePresetValues();
       this.updateAllUI();
       if (rose && modeView(this.values).envelope) this._pulseLed();
     },
@@ -179,6 +246,7 @@ export function createVelmorParams(doc) {
 
     /** Redraw after a discrete parameter changed (chip, mode, power, cabinet dialog). */
     redrawParam(paramId) {
+      if (KNOB_CONFIG[paramId]) { this.updateKnobVisual(this.knobElement(paramId), this.values[paramId]); return; }
       if (paramId === 'mode') { this.updateModeUI(); this.updateLEDRate(); return; }
       if (paramId === 'bypass') { this.updateBypassUI(); return; }
       if (paramId.startsWith('cabinet')) { this.updateCabinetUI(); return; }

@@ -43,18 +43,25 @@ export function installSelectDialogs(vp, doc) {
       vp._refreshCabinetModalState();
       modal.classList.remove('hidden');
       vp._openSelectModalId = modalId;
+      // Focus goes in, as in the list dialogs, so Tab starts inside and not under the backdrop.
+      focusLater(modal, modalId, '.cabinet-card.selected');
       return;
     }
     const cfg = SELECT_MODAL_CONFIG[modalId];
     markSelected(modal, indexOf(vp.values[cfg.param]));
     modal.classList.remove('hidden');
     vp._openSelectModalId = modalId;
+    focusLater(modal, modalId, '.select-modal-option.selected');
+  };
+
+  /** After the dialog has been laid out, its selected entry takes the focus unless the user moved it in already. */
+  function focusLater(modal, modalId, selector) {
     requestAnimationFrame(() => requestAnimationFrame(() => {
-      if (vp._openSelectModalId !== modalId) return;
-      const selected = modal.querySelector('.select-modal-option.selected');
+      if (vp._openSelectModalId !== modalId || modal.contains(doc.activeElement)) return;
+      const selected = modal.querySelector(selector);
       if (selected) selected.focus();
     }));
-  };
+  }
 
   vp.closeSelectModal = function () {
     clearTimeout(vp._selectModalCloseTimer);

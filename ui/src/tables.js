@@ -67,6 +67,8 @@ export const FILTER_TYPE_LONG = Object.freeze(['Low Pass', 'Band Pass', 'High Pa
 export const TEMPO_SYNC_OPTIONS = Object.freeze(['Free', '4 Bar', '2 Bar', '1 Bar', '1/2', '1/4', '1/8', '1/16']);
 export const QUALITY_OPTIONS = Object.freeze(['Off', 'Eco', 'Std', 'High']);
 export const QUALITY_NAMES = Object.freeze(['Off', 'Eco', 'Standard', 'High']);
+/** Quality as the tooltip names it. */
+export const QUALITY_TIPS = Object.freeze(['Off', 'Eco (2\u00d7)', 'Std (4\u00d7)', 'High (8\u00d7)']);
 export const LFO_WAVEFORM_OPTIONS = Object.freeze(['Tri', 'Sin', 'Sqr', 'Saw', 'Rnd']);
 export const LFO_WAVEFORM_LONG = Object.freeze(['Triangle', 'Sine', 'Square', 'Sawtooth', 'Random']);
 export const CABINET_OPTIONS = Object.freeze(['Direct', 'Rot.S', 'Rot.F']);

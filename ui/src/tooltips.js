@@ -1,13 +1,13 @@
 // Hover tooltips: name, value and range of the control under the pointer.
-import { KNOB_CONFIG, FILTER_TYPE_LONG, TEMPO_SYNC_OPTIONS, LFO_WAVEFORM_LONG, CABINET_LONG, OTA_LONG, MODE_NAMES } from './tables.js';
+import { KNOB_CONFIG, FILTER_TYPE_LONG, TEMPO_SYNC_OPTIONS, LFO_WAVEFORM_LONG, CABINET_LONG, OTA_LONG, MODE_NAMES, QUALITY_TIPS } from './tables.js';
 import { formatKnob, knobRangeText, FORMATTERS, indexOf } from './formatters.js';
+import { modeView, syncedSpeed } from './view-state.js';
 
 export const TOOLTIP_DELAY_MS = 500;
 const GAP = 12;
 const EDGE = 10;
 
 const pick = (list, v) => list[indexOf(v)] ?? list[0];
-const QUALITY_TIPS = ['Off', 'Eco (2\u00d7)', 'Std (4\u00d7)', 'High (8\u00d7)'];
 
 /** Name, value and range lines for a parameter; `hoveredMode` is the mode button under the pointer. */
 const LINES = {
@@ -28,6 +28,11 @@ const LINES = {
 };
 
 export function tooltipLines(paramId, values, hoveredMode) {
+  if (paramId === 'speed' && modeView(values).speedLocked) {
+    // The knob is locked, and the tooltip says why and what runs instead.
+    const s = syncedSpeed(values);
+    return ['Speed', s.rate ? `${s.division} \u00b7 ${s.rate}` : s.division, 'Locked to host tempo \u2014 set Sync to Free'];
+  }
   if (KNOB_CONFIG[paramId]) {
     return [paramId.charAt(0).toUpperCase() + paramId.slice(1), formatKnob(paramId, values[paramId], values), knobRangeText(paramId, values, ' \u2013 ')];
   }
@@ -104,7 +109,6 @@ export function installTooltips(vp, doc, win) {
   vp.bindTooltips = function () {
     for (const el of doc.querySelectorAll('[data-param], [data-tt-name]')) {
       el.addEventListener('pointerenter', () => {
-        if (el.classList.contains('sync-locked')) return;
         clearTimeout(state.timer);
         state.target = el;
         state.paramId = el.dataset.param || null;

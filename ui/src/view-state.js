@@ -1,6 +1,6 @@
 // What the panel shows for a given value cache: pure rules, no document access.
-import { INITIAL_VALUES, MODE_ENVELOPE, SCOPE_MODE_LABELS } from './tables.js';
-import { indexOf } from './formatters.js';
+import { INITIAL_VALUES, MODE_ENVELOPE, SCOPE_MODE_LABELS, TEMPO_SYNC_OPTIONS } from './tables.js';
+import { indexOf, formatKnob, FORMATTERS } from './formatters.js';
 
 const ENVELOPE_PULSE_LEVEL = 0.3;
 
@@ -43,6 +43,29 @@ export function modeView(values) {
     speedLocked: indexOf(values.tempoSync) > 0 && !envelope,
     scopeLabel: SCOPE_MODE_LABELS[mode] || SCOPE_MODE_LABELS[0],
   };
+}
+
+/** Cache keys that are parameters (the others are display values from the engine). */
+export const isParameter = (key) => typeof key === 'string' && key[0] !== '_';
+
+/** The division a tempo-locked Speed runs at, and the rate that makes at the host's tempo. */
+export function syncedSpeed(values) {
+  const division = TEMPO_SYNC_OPTIONS[indexOf(values.tempoSync)] || TEMPO_SYNC_OPTIONS[0];
+  const hz = Number(values._effectiveLfoHz);
+  return { division, rate: Number.isFinite(hz) && hz > 0 ? FORMATTERS.speed(hz, {}) : null };
+}
+
+/**
+ * A knob's readout text and its spoken value. While tempo sync locks Speed the knob no
+ * longer sets the rate, so the readout names the division the engine runs instead.
+ */
+export function knobView(paramId, value, values) {
+  if (paramId === 'speed' && modeView(values).speedLocked) {
+    const s = syncedSpeed(values);
+    return { text: s.division, spoken: `${s.division}, locked to the host tempo${s.rate ? ` (${s.rate})` : ''}` };
+  }
+  const text = formatKnob(paramId, value, values);
+  return { text, spoken: text };
 }
 
 /** A chip's label, lit state and accessible name. */

@@ -29,7 +29,7 @@ export const SELECT_DIALOGS = [
     subtitle: 'Lock the LFO to host tempo, or run free in Hz',
     groups: { 0: 'Free', 1: 'Bars', 4: 'Notes' },
     options: [
-      { value: 0, code: 'FREE', name: 'Hz', tags: ['Manual', 'Free'], desc: 'The Speed knob sets the rate, whatever the host tempo.' },
+      { value: 0, code: 'FREE', name: 'Hz', tags: ['Manual', 'Free'], desc: 'The Speed knob sets the rate.' },
       { value: 1, code: '4 BAR', name: '4 Bars', tags: ['Slow', 'Build'], desc: 'One full sweep every four bars.' },
       { value: 2, code: '2 BAR', name: '2 Bars', tags: ['Patient', 'Evolving'], desc: 'One sweep every two bars.' },
       { value: 3, code: '1 BAR', name: '1 Bar', tags: ['Steady', 'Bar'], desc: 'One sweep per bar.' },

@@ -35,9 +35,16 @@ test('mode selector: click and keys commit one gesture each and move focus in pa
   }
   const tabStops = await page.$$eval('.mode-btn', (bs) => bs.map((b) => b.tabIndex));
   assert.deepEqual(tabStops, [-1, -1, 0]);
+  // Re-picking the current mode changes nothing, so the host hears nothing.
   for (const key of ['Enter', ' ']) {
     await page.keyboard.press(key);
+    assert.deepEqual(brief(await takeEvents(page)), [], `${JSON.stringify(key)} on the current mode`);
+  }
+  for (const key of ['Enter', ' ']) {
+    await page.focus(MODE_BTN(2));
+    await page.keyboard.press(key);
     assert.deepEqual(brief(await takeEvents(page)), ['begin mode', 'set mode', 'end mode'], `${JSON.stringify(key)} commits only`);
+    await feed(page, { mode: 0 });
   }
 });
 
@@ -120,7 +127,7 @@ test('context menu: items, placement inside the view, reset and paste as one ges
     return { open: m.classList.contains('open'), items: [...m.children].map((c) => c.textContent || '—'), right: r.right, bottom: r.bottom };
   });
   assert.equal(menu.open, true);
-  assert.deepEqual(menu.items, ['Reset to Default\u2318 Click', 'Copy Value', 'Paste Value', '—', 'What is this?']);
+  assert.deepEqual(menu.items, ['Reset to DefaultCtrl+Click', 'Copy Value', 'Paste Value', '—', 'What is this?']);
   assert.ok(menu.right <= 1100 - 4 && menu.bottom <= 510 - 4, `kept inside: ${menu.right}, ${menu.bottom}`);
   await page.keyboard.press('Escape');
   assert.equal(await page.getAttribute('#contextMenu', 'aria-hidden'), 'true');

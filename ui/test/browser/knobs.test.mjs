@@ -96,7 +96,7 @@ test('knob wheel: a burst of fifteen notches is one gesture; steps by modifier',
   await page.evaluate(async () => {
     const knob = document.querySelector('.knob[data-param="mix"]');
     for (let i = 0; i < 15; i++) {
-      knob.dispatchEvent(new WheelEvent('wheel', { deltaY: i === 0 ? -1 : -120, bubbles: true, cancelable: true }));
+      knob.dispatchEvent(new WheelEvent('wheel', { deltaY: i === 0 ? -40 : -120, bubbles: true, cancelable: true }));
       await new Promise((r) => setTimeout(r, 10));
     }
   });

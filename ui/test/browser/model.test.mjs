@@ -36,7 +36,7 @@ test('updateFromNative: redraws readouts, mode rules, power and LED', async () =
     { set: { output: 25 }, expect: { output: '-12.0 dB' } },
     { set: { output: 100 }, expect: { output: '+12.0 dB' } },
     { set: { mode: 2, tempoSync: 5 }, expect: { speed: '250 ms', speedLocked: false, envelope: true, waveDisabled: true, syncDisabled: 'true', scope: 'ENV', checked: ['Envelope'], ledEnvelope: true, led: '' } },
-    { set: { mode: 0, tempoSync: 5 }, expect: { speed: '1.0 Hz', speedLocked: true, envelope: false, waveDisabled: false, syncDisabled: 'false', scope: 'LFO', checked: ['Filter'] } },
+    { set: { mode: 0, tempoSync: 5 }, expect: { speed: '1/4', speedLocked: true, envelope: false, waveDisabled: false, syncDisabled: 'false', scope: 'LFO', checked: ['Filter'] } },
     { set: { mode: 1, speed: 0.5 }, expect: { speed: '0.50 Hz', scope: 'S/H', checked: ['Sample/Hold'] } },
     { set: { bypass: 1 }, expect: { power: 'false,false' } },
     { set: { bypass: 0 }, expect: { power: 'true,true' } },

@@ -109,11 +109,12 @@ test('list dialogs: reopening within the closing delay keeps it open; backdrop c
   assert.equal(await isHidden('otaModel-modal'), true);
 });
 
-test('list dialogs: ArrowRight inside still steps presets; Wave stays shut in Envelope mode while Sync opens', async () => {
+test('list dialogs: the arrows never load a preset under an open dialog; Wave stays shut in Envelope mode while Sync opens', async () => {
   await page.click('#filterTypeBtn');
   await page.waitForFunction(() => document.activeElement.classList.contains('select-modal-option'));
   await page.keyboard.press('ArrowRight');
-  assert.deepEqual(await takeEvents(page), [{ name: 'loadPreset', action: 'next' }]);
+  await page.keyboard.press('ArrowLeft');
+  assert.deepEqual(await takeEvents(page), []);
   await closeAll();
   await feed(page, { mode: 2 });
   await page.click('#lfoWaveformBtn', { force: true });
@@ -253,7 +254,7 @@ test('every dialog commit: one gesture with the picked index, chip redrawn', asy
     ['tempoSyncBtn', 'tempoSync-modal .select-modal-option[data-value="6"]', 'tempoSync', 6, '#syncLabel', '1/8'],
     ['qualityBtn', 'quality-modal .select-modal-option[data-value="1"]', 'quality', 1, '#qualityLabel', 'Eco'],
     ['otaBtn', 'otaModel-modal .select-modal-option[data-value="1"]', 'otaModel', 1, '#otaLabel', 'Smooth'],
-    ['cabinetBtn', 'cabinetCardRotating', 'cabinet', 2, '#cabinetLabel', 'Rot.F'], // already rotating: keeps Full
+    ['cabinetBtn', 'cabinetCardRotating', 'cabinet', null, '#cabinetLabel', 'Rot.F'], // already rotating: keeps Full, nothing to send
     ['cabinetBtn', 'cabinetCardDirect', 'cabinet', 0, '#cabinetLabel', 'Direct'],
   ];
   for (const [chip, target, param, value, label, text] of cases) {
@@ -262,8 +263,11 @@ test('every dialog commit: one gesture with the picked index, chip redrawn', asy
     await settle(page);
     await page.click(`#${target}`);
     const events = await takeEvents(page);
-    assert.deepEqual(brief(events), [`begin ${param}`, `set ${param}`, `end ${param}`], target);
-    assert.equal(events[1].value, value, target);
+    if (value === null) assert.deepEqual(brief(events), [], target);
+    else {
+      assert.deepEqual(brief(events), [`begin ${param}`, `set ${param}`, `end ${param}`], target);
+      assert.equal(events[1].value, value, target);
+    }
     assert.equal(await page.textContent(label), text, target);
     await closeAll();
   }

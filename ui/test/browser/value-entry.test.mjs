@@ -42,14 +42,15 @@ test('value entry: label, hint and prefill come from the knob and its readout', 
     assert.deepEqual({ label: s.label, hint: s.hint, field: s.field }, { label: c.label, hint: c.hint, field: c.field }, c.id);
     await page.keyboard.press('Escape');
     await ensureClosed();
-    assert.deepEqual(brief(await takeEvents(page)), [`begin ${c.id}`, `end ${c.id}`], `cancel ${c.id}`);
+    // An entry that changes nothing sends nothing: no empty gesture for the host to record.
+    assert.deepEqual(brief(await takeEvents(page)), [], `cancel ${c.id}`);
   }
 });
 
 test('value entry: typed numbers are read in the unit the readout shows', async () => {
   const cases = [
     { id: 'range', values: { range: 1200 }, typed: '1.5', expect: 1500 },
-    { id: 'range', values: { range: 1200 }, typed: '1.2k', expect: 1200 },
+    { id: 'range', values: { range: 800 }, typed: '1.2k', expect: 1200 },
     { id: 'range', values: { range: 500 }, typed: '750', expect: 750 },
     { id: 'range', values: { range: 500 }, typed: '2 kHz', expect: 2000 },
     { id: 'output', values: { output: 50 }, typed: '-6', expect: 50 * Math.pow(10, -6 / 40) },
@@ -81,7 +82,7 @@ test('value entry: Enter on the untouched prefill never moves the value', async 
     await openEntry(id);
     await page.keyboard.press('Enter');
     await ensureClosed();
-    assert.deepEqual(brief(await takeEvents(page)), [`begin ${id}`, `end ${id}`], id);
+    assert.deepEqual(brief(await takeEvents(page)), [], id);
     assert.equal(await page.evaluate((k) => window.VelmorParams.values[k], id), values[id]);
   }
 });
@@ -120,22 +121,21 @@ test('value entry: cancel by Escape, backdrop, a non-number, and a second entry'
   await page.fill('#valueInputField', 'abc');
   await page.keyboard.press('Enter');
   await ensureClosed();
-  assert.deepEqual(brief(await takeEvents(page)), ['begin range', 'end range']);
+  assert.deepEqual(brief(await takeEvents(page)), []);
 
   await openEntry('range');
   await page.mouse.click(5, 250); // the backdrop, outside the dialog box
   await ensureClosed();
-  assert.deepEqual(brief(await takeEvents(page)), ['begin range', 'end range']);
+  assert.deepEqual(brief(await takeEvents(page)), []);
 
   await page.dblclick(KNOB('range'));
   // The backdrop covers the panel, so a second entry can only come from the page's own call.
   await page.evaluate(() => window.VelmorParams.openKnobEntry('depth'));
-  await page.waitForFunction(() => document.getElementById('valueInputLabel').textContent === 'Depth');
+  await page.waitForFunction(() => document.getElementById('valueInputLabel').textContent === 'Depth' && document.activeElement.id === 'valueInputField');
   await page.keyboard.press('Escape');
   await ensureClosed();
-  const names = brief(await takeEvents(page));
-  assert.deepEqual(names.slice(-4), ['begin range', 'end range', 'begin depth', 'end depth']);
-  assert.equal(names.filter((n) => n.startsWith('begin')).length, names.filter((n) => n.startsWith('end')).length);
+  assert.equal(await page.evaluate(() => window.VelmorParams.isValueEntryOpen()), false);
+  assert.deepEqual(brief(await takeEvents(page)), [], 'two cancelled entries change nothing');
 });
 
 test('value entry: a cancel during the amber flash closes at once', async () => {

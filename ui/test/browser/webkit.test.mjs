@@ -3,21 +3,7 @@
 // Python bindings or Xvfb are missing.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync, spawnSync } from 'node:child_process';
-import { mkdtemp, writeFile, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
-import { join, dirname } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { build } from '../../build.mjs';
-
-const PROBE = join(dirname(fileURLToPath(import.meta.url)), '../../tools/webkit-probe.py');
-const python = '/usr/bin/python3';
-const available = spawnSync(python, ['-c', "import gi; gi.require_version('WebKit2', '4.1'); from gi.repository import WebKit2"]).status === 0
-  && spawnSync('sh', ['-c', 'command -v xvfb-run']).status === 0;
-
-const BRIDGE = `window.__events = []; window.__errors = [];
-window.addEventListener('error', function (e) { window.__errors.push(String(e.message)); });
-window.__JUCE__ = { backend: { emitEvent: function (name, payload) { window.__events.push([name, JSON.parse(JSON.stringify(payload))]); } } };`;
+import { webkitAvailable, runInWebKit } from '../../tools/webkit-run.mjs';
 
 const SCENARIO = `(function () {
   var vp = window.VelmorParams, out = { misses: '__MISSES__', errors: window.__errors.slice() };
@@ -50,19 +36,9 @@ const SCENARIO = `(function () {
   return JSON.stringify(out);
 })();`;
 
-test('WebKitGTK: the page starts, fits and sends the same events', { skip: !available && 'WebKitGTK Python bindings or Xvfb not installed' }, async () => {
-  const dir = await mkdtemp(join(tmpdir(), 'velmor-webkit-'));
-  try {
-    await build(join(dir, 'out'));
-    await writeFile(join(dir, 'bridge.js'), BRIDGE);
-    await writeFile(join(dir, 'probe.js'), SCENARIO);
-    const stdout = execFileSync('xvfb-run', ['-a', '-s', '-screen 0 1280x800x24', python, PROBE, join(dir, 'out'), join(dir, 'bridge.js'), join(dir, 'probe.js')], {
-      encoding: 'utf8',
-      timeout: 90000,
-      stdio: ['ignore', 'pipe', 'ignore'],
-      env: { ...process.env, WEBKIT_DISABLE_COMPOSITING_MODE: '1', ...(process.getuid && process.getuid() === 0 ? { WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS: '1' } : {}) },
-    });
-    const out = JSON.parse(stdout.trim().split('\n').filter((l) => l.startsWith('{')).pop());
+test('WebKitGTK: the page starts, fits and sends the same events', { skip: !webkitAvailable && 'WebKitGTK Python bindings or Xvfb not installed' }, async () => {
+  {
+    const out = (await runInWebKit(SCENARIO)).pop();
     assert.equal(out.probeError, undefined);
     assert.deepEqual(out.errors, []);
     assert.equal(out.misses, '');
@@ -74,7 +50,5 @@ test('WebKitGTK: the page starts, fits and sends the same events', { skip: !avai
     assert.deepEqual(out.select, ['beginGesture filterType', 'setParameter filterType 2', 'endGesture filterType']);
     assert.equal(out.prefill, '1.20');
     assert.deepEqual(out.entry, ['beginGesture range', 'setParameter range 2500', 'endGesture range']);
-  } finally {
-    await rm(dir, { recursive: true, force: true });
   }
 });

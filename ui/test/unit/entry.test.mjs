@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { parseKnobText, entryPrefill, showInUnit, firstNumber } from '../../src/entry-units.js';
-import { getParamStrategy, parseEnumeration } from '../../src/strategies.js';
+import { parseKnobText, entryPrefill, showInUnit, firstNumber, copyKnobText } from '../../src/entry-units.js';
+import { getParamStrategy, parseEnumeration, copyText } from '../../src/strategies.js';
 
 const near = (a, b) => Math.abs(a - b) < 1e-9;
 
@@ -65,4 +65,43 @@ test('context-menu strategies: format, parse and default per parameter', () => {
   assert.equal(getParamStrategy('_envelopeLevel'), null);
   assert.equal(getParamStrategy('toString'), null);
   assert.equal(parseEnumeration(['A', 'B'], ''), null);
+});
+
+test('numbers: a decimal comma reads as a point, exponents are numbers, a run-on number is refused', () => {
+  const cases = [['2,5', 2.5], ['0,75', 0.75], [',5', 0.5], ['-6,5 dB', -6.5], ['1e9', 1e9], ['2.5e-1', 0.25], ['1E3 Hz', 1000],
+    ['1.234,5', null], ['1,2,3', null], ['1.2.3', null], ['12 ms', 12], ['Q 0.707', 0.707]];
+  for (const [text, expect] of cases) assert.equal(firstNumber(text), expect, JSON.stringify(text));
+});
+
+test('a bare number out of range is read in the unit that puts it nearest the travel', () => {
+  const dB = (db) => 50 * Math.pow(10, db / 40);
+  const cases = [['range', '3.5', 3500], ['range', '4', 4000], ['range', '10', 10000], ['range', '40', 40], ['range', '0.05', 50],
+    ['output', '13', dB(13)], ['output', '24', dB(24)], ['output', '25', 25], ['output', '1e9', 1e9], ['depth', '2,5', 2.5]];
+  for (const [id, text, expect] of cases) {
+    const r = parseKnobText(id, text, {});
+    assert.ok(r && near(r.value, expect), `${id} "${text}" -> ${r && r.value}, want ${expect}`);
+  }
+});
+
+test('copied values paste back to the same value; every label the panel shows pastes', () => {
+  const knobs = [['resonance', 0.707, {}], ['range', 1234.5, {}], ['range', 1234.56789, {}], ['output', 37.3, {}], ['output', 0.3, {}],
+    ['output', 0, {}], ['speed', 0.61, { mode: 2 }], ['speed', 0.3, { mode: 0 }], ['mix', 33.333, {}], ['attack', 12.34, {}], ['depth', 4, {}]];
+  for (const [id, v, values] of knobs) {
+    const s = getParamStrategy(id);
+    const text = copyText(s, v, values);
+    assert.ok(Math.abs(s.parse(text, values) - v) <= 1e-9 * Math.max(1, v), `${id} ${v} -> "${text}" -> ${s.parse(text, values)}`);
+  }
+  assert.equal(copyKnobText('resonance', 0.707, {}), 'Q 0.707');
+  assert.equal(copyKnobText('range', 1234.5, {}), '1.2345 kHz');
+  assert.equal(copyKnobText('range', 500, {}), '500 Hz');
+  for (const [id, v] of [['cabinetRate', 6.8123], ['cabinetMicAngle', 12.345], ['cabinetMicSpacing', 90]]) {
+    const s = getParamStrategy(id);
+    assert.ok(Math.abs(s.parse(copyText(s, v, {})) - v) < 1e-9, id);
+  }
+  const labels = [['tempoSync', '4 Bars', 1], ['tempoSync', '4 BAR', 1], ['tempoSync', 'Half Note', 4], ['tempoSync', '1/2', 4], ['quality', 'Std', 2],
+    ['quality', 'Eco (2\u00d7)', 1], ['quality', '8x oversampling', 3], ['mode', 'S/H', 1], ['mode', 'ENV', 2], ['filterType', 'Low Pass', 0], ['filterType', 'PEAK', 4],
+    ['lfoWaveform', 'Sqr', 2], ['cabinet', 'Rot.F', 2], ['cabinet', 'Rotating', 1], ['cabinet', 'Full', 2], ['otaModel', 'Auth', 0],
+    ['otaModel', 'Single-stage saturation', 1]];
+  for (const [id, text, expect] of labels) assert.equal(getParamStrategy(id).parse(text, {}), expect, `${id} "${text}"`);
+  assert.equal(parseEnumeration(['A', 'B'], 'x', [['X', 1]]), 1);
 });

@@ -48,12 +48,12 @@ test('mode keys walk the panel order Filter, Envelope, Sample/Hold', () => {
 });
 
 test('document shortcuts: precedence', () => {
-  const idle = { vexapediaOpen: false, valueEntryOpen: false, selectOpen: false, saveOpen: false, browserOpen: false, knobFocused: false };
+  const idle = { vexapediaOpen: false, valueEntryOpen: false, selectOpen: false, saveOpen: false, browserOpen: false, menuOpen: false, focus: 'none', menuParam: null };
   const body = { tagName: 'BODY' };
   const key = (k, extra = {}) => ({ key: k, target: body, ...extra });
   const cases = [
     [key('ArrowRight'), idle, 'next'], [key('ArrowLeft'), idle, 'prev'], [key(' '), idle, 'power'], [key('x', { code: 'Space' }), idle, 'power'],
-    [key(' '), { ...idle, knobFocused: true }, null], [key('s', { ctrlKey: true }), idle, 'save'], [key('S', { metaKey: true }), idle, 'save'],
+    [key(' '), { ...idle, focus: 'control' }, null], [key('s', { ctrlKey: true }), idle, 'save'], [key('S', { metaKey: true }), idle, 'save'],
     [key('Escape'), idle, 'blur'], [key('Escape'), { ...idle, selectOpen: true, valueEntryOpen: true }, 'cancelEntry'],
     [key('Escape'), { ...idle, selectOpen: true }, 'closeSelect'], [key('Escape'), { ...idle, selectOpen: true, vexapediaOpen: true }, null],
     [key('Escape'), { ...idle, saveOpen: true, browserOpen: true }, 'closeSave'], [key('Escape'), { ...idle, browserOpen: true }, 'closeBrowser'],
@@ -61,7 +61,17 @@ test('document shortcuts: precedence', () => {
     [key('Escape', { target: { tagName: 'INPUT' } }), { ...idle, selectOpen: true }, 'closeSelect'],
     [key('Escape', { target: { tagName: 'INPUT' } }), { ...idle, selectOpen: true, valueEntryOpen: true }, null],
     [key('Escape', { target: { tagName: 'INPUT' } }), { ...idle, saveOpen: true }, null], [key('ArrowRight', { defaultPrevented: true }), idle, null],
-    [key('ArrowRight', { ctrlKey: true }), idle, null], [key('ArrowRight'), { ...idle, selectOpen: true }, 'next'],
+    [key('ArrowRight', { ctrlKey: true }), idle, null],
+    // With a control focused or a dialog open, Space and the arrows stay with them.
+    [key(' '), { ...idle, focus: 'presetChip' }, null], [key('ArrowLeft'), { ...idle, focus: 'control' }, null],
+    [key('ArrowRight'), { ...idle, focus: 'presetChip' }, 'next'], [key('ArrowRight'), { ...idle, selectOpen: true }, null],
+    [key('ArrowLeft'), { ...idle, valueEntryOpen: true }, null], [key('ArrowLeft'), { ...idle, menuOpen: true }, null],
+    // Undo and redo, the menu key.
+    [key('z', { ctrlKey: true }), idle, 'undo'], [key('Z', { ctrlKey: true, shiftKey: true }), idle, 'redo'], [key('y', { ctrlKey: true }), idle, 'redo'],
+    [key('z', { metaKey: true }), idle, 'undo'], [key('z', { ctrlKey: true, target: { tagName: 'INPUT', type: 'text' } }), idle, null],
+    [key('z', { ctrlKey: true, target: { tagName: 'INPUT', type: 'range' } }), idle, 'undo'],
+    [key('ContextMenu'), { ...idle, menuParam: 'range' }, 'menu'], [key('F10', { shiftKey: true }), { ...idle, menuParam: 'mode' }, 'menu'],
+    [key('ContextMenu'), idle, null], [key('F10'), { ...idle, menuParam: 'range' }, null],
   ];
   for (const [e, state, action] of cases) assert.equal(shortcutFor(e, state), action, JSON.stringify([e.key, state]));
 });
