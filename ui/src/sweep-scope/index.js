@@ -1,4 +1,70 @@
-// Vezed Idezi: draws the filter sweep on the two scope canvases from VelmorParams.values.
+// Vezed Idezi: draws the filter sweep on the two scope canvases from VelmorParams.values,
+// one animation frame at a time, and stops while the document is hidden.
+import { createSimulation, readSettings, advance } from './simulation.js';
+import { sweptCutoff } from './response.js';
+import { createFilterPane, createLfoPane, FONT } from './panes.js';
+
+/** Starts the scope on a document; returns its handle, or null when the canvases are missing. */
+export function startSweepScope(doc, win, random = Math.random) {
+  const filterCanvas = doc.getElementById('scopeFilterCanvas');
+  const lfoCanvas = doc.getElementById('scopeLfoCanvas');
+  if (!filterCanvas || !lfoCanvas) return null;
+
+  const panes = [[createFilterPane(doc, filterCanvas), filterCanvas], [createLfoPane(doc, lfoCanvas), lfoCanvas]];
+  const now = () => win.performance.now();
+  const scope = { sim: createSimulation(random), cutoff: 0, frames: 0, running: false };
+  let needsSize = true;
+  let last = 0;
+
+  function size() {
+    const ratio = win.devicePixelRatio || 1;
+    for (const [pane, canvas] of panes) {
+      const box = canvas.parentElement.getBoundingClientRect();
+      pane.resize(box.width, box.height, ratio);
+    }
+  }
+
+  function frame(t) {
+    const time = typeof t === 'number' ? t : now();
+    const dt = (time - last) / 1000;
+    last = time;
+    if (needsSize) {
+      needsSize = false;
+      size();
+    }
+    const settings = readSettings(win.VelmorParams);
+    advance(scope.sim, settings, dt);
+    scope.cutoff = sweptCutoff(settings.range, settings.depth, scope.sim.value);
+    panes[0][0].draw(settings, scope.cutoff);
+    panes[1][0].draw(scope.sim, settings);
+    scope.frames++;
+    if (doc.hidden) {
+      scope.running = false; // a covered or minimised editor costs nothing
+      return;
+    }
+    win.requestAnimationFrame(frame);
+  }
+
+  scope.start = () => {
+    if (scope.running) return;
+    scope.running = true;
+    last = now();
+    win.requestAnimationFrame(frame);
+  };
+
+  win.addEventListener('resize', () => { needsSize = true; });
+  doc.addEventListener('visibilitychange', () => { if (!doc.hidden) scope.start(); });
+  // Axis labels drawn before the face arrived are redrawn once it has.
+  if (doc.fonts && typeof doc.fonts.load === 'function') {
+    doc.fonts.load(FONT).then(() => { for (const [pane] of panes) pane.staticDirty = true; }, () => {});
+  }
+  scope.start();
+  return scope;
+}
+
 (function () {
-  'use strict';
+  if (typeof window === 'undefined' || typeof document === 'undefined') return;
+  const run = () => { window.SweepScope = startSweepScope(document, window); };
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', run, { once: true });
+  else run();
 })();
