@@ -114,11 +114,10 @@ export function createVexapedia(doc, win) {
       }
     },
 
-    /** Takes the loaded content, draws the sidebar and starts listening. Once per page. */
+    /** Takes the loaded content and draws the sidebar. Once per page. */
     install(content) {
       this.content = content;
       this.renderSidebar();
-      bindHandlers();
     },
   };
 
@@ -193,5 +192,7 @@ export function createVexapedia(doc, win) {
     }, true);
   }
 
+  // Bound at once, so an overlay opened while the content is still loading closes as usual.
+  bindHandlers();
   return viewer;
 }
