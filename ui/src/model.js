@@ -139,8 +139,13 @@ export function createVelmorParams(doc) {
     },
 
     updateFromNative(params) {
+      const before = { ...this.values };
       const rose = mergeNative(this.values, params);
-      this.updateAllUI();
+      // The feed sends the engine's two display values many times a second; a redraw of every
+      // control for them alone would restyle the panel for nothing.
+      const changed = Object.keys(before).filter((key) => this.values[key] !== before[key]);
+      if (changed.some((key) => key[0] !== '_')) this.updateAllUI();
+      else if (changed.includes('_effectiveLfoHz')) this.updateLEDRate();
       if (rose && modeView(this.values).envelope) this._pulseLed();
     },
 

@@ -15,6 +15,7 @@ export function startSweepScope(doc, win, random = Math.random) {
   const scope = { sim: createSimulation(random), cutoff: 0, frames: 0, running: false };
   let needsSize = true;
   let last = 0;
+  let pending = 0;
 
   function size() {
     const ratio = win.devicePixelRatio || 1;
@@ -25,6 +26,7 @@ export function startSweepScope(doc, win, random = Math.random) {
   }
 
   function frame(t) {
+    if (!scope.running) return;
     const time = typeof t === 'number' ? t : now();
     const dt = (time - last) / 1000;
     last = time;
@@ -42,14 +44,20 @@ export function startSweepScope(doc, win, random = Math.random) {
       scope.running = false; // a covered or minimised editor costs nothing
       return;
     }
-    win.requestAnimationFrame(frame);
+    pending = win.requestAnimationFrame(frame);
   }
 
   scope.start = () => {
     if (scope.running) return;
     scope.running = true;
     last = now();
-    win.requestAnimationFrame(frame);
+    pending = win.requestAnimationFrame(frame);
+  };
+
+  /** Holds the picture still until the next start (the cost measurements compare with it). */
+  scope.stop = () => {
+    scope.running = false;
+    win.cancelAnimationFrame(pending);
   };
 
   win.addEventListener('resize', () => { needsSize = true; });
