@@ -139,13 +139,14 @@ export function createVelmorParams(doc) {
     },
 
     updateFromNative(params) {
-      const before = { ...this.values };
+      const lfoHz = this.values._effectiveLfoHz;
       const rose = mergeNative(this.values, params);
       // The feed sends the engine's two display values many times a second; a redraw of every
-      // control for them alone would restyle the panel for nothing.
-      const changed = Object.keys(before).filter((key) => this.values[key] !== before[key]);
-      if (changed.some((key) => key[0] !== '_')) this.updateAllUI();
-      else if (changed.includes('_effectiveLfoHz')) this.updateLEDRate();
+      // control for them alone would restyle the panel for nothing. Any parameter redraws all,
+      // since a control may have been left showing its own value during a gesture.
+      const keys = params && typeof params === 'object' ? Object.keys(params) : [];
+      if (keys.some((key) => key[0] !== '_')) this.updateAllUI();
+      else if (this.values._effectiveLfoHz !== lfoHz) this.updateLEDRate();
       if (rose && modeView(this.values).envelope) this._pulseLed();
     },
 

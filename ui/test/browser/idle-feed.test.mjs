@@ -20,7 +20,7 @@ test('the engine readings alone restyle nothing but the LED they drive', async (
   const page = await session.open();
   await feed(page, { mode: 0, _envelopeLevel: 0.1, _effectiveLfoHz: 1 });
   assert.deepEqual(await mutationsOf(page, { _envelopeLevel: 0.2 }), []);
-  assert.deepEqual(await mutationsOf(page, { _envelopeLevel: 0.25, range: 500, mode: 0 }), [], 'unchanged values are not news');
+  assert.deepEqual(await mutationsOf(page, { _envelopeLevel: 0.25, _effectiveLfoHz: 1 }), []);
   assert.deepEqual(await mutationsOf(page, { _effectiveLfoHz: 2 }), ['rateLed@style']);
   assert.ok((await mutationsOf(page, { range: 800 })).length > 0, 'a real change redraws');
   assert.equal(await page.textContent('#readout-range'), '800 Hz');
