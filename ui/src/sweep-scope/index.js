@@ -3,6 +3,13 @@
 import { createSimulation, readSettings, advance } from './simulation.js';
 import { sweptCutoff } from './response.js';
 import { createFilterPane, createLfoPane, FONT } from './panes.js';
+import { rasteriseSvgBackgrounds } from './underlay.js';
+
+// Every drawn frame repaints the whole display through the page, which costs several
+// milliseconds in an engine that paints without a compositor; 30 pictures a second keep the
+// sweep fluid at half that cost. Frames in between only ask for the next one.
+export const FRAME_INTERVAL_MS = 1000 / 30;
+const EARLY_MS = 4; // a frame this close to its slot is drawn, so 60 Hz displays draw every other one
 
 /** Starts the scope on a document; returns its handle, or null when the canvases are missing. */
 export function startSweepScope(doc, win, random = Math.random) {
@@ -28,6 +35,10 @@ export function startSweepScope(doc, win, random = Math.random) {
   function frame(t) {
     if (!scope.running) return;
     const time = typeof t === 'number' ? t : now();
+    if (time - last < FRAME_INTERVAL_MS - EARLY_MS) {
+      pending = win.requestAnimationFrame(frame);
+      return;
+    }
     const dt = (time - last) / 1000;
     last = time;
     if (needsSize) {
@@ -61,11 +72,17 @@ export function startSweepScope(doc, win, random = Math.random) {
   };
 
   win.addEventListener('resize', () => { needsSize = true; });
+  // A pane laid out anew (fonts arriving, a zoom) is measured again too.
+  if (typeof win.ResizeObserver === 'function') {
+    const observer = new win.ResizeObserver(() => { needsSize = true; });
+    for (const [, canvas] of panes) observer.observe(canvas.parentElement);
+  }
   doc.addEventListener('visibilitychange', () => { if (!doc.hidden) scope.start(); });
   // Axis labels drawn before the face arrived are redrawn once it has.
   if (doc.fonts && typeof doc.fonts.load === 'function') {
     doc.fonts.load(FONT).then(() => { for (const [pane] of panes) pane.staticDirty = true; }, () => {});
   }
+  rasteriseSvgBackgrounds(doc, doc.querySelector('.plugin-container')).catch(() => {});
   scope.start();
   return scope;
 }

@@ -6,6 +6,7 @@ import {
 } from './response.js';
 import { HISTORY_LENGTH, readoutText } from './simulation.js';
 import { clamp } from '../mapping.js';
+import { simplifyPolyline } from './polyline.js';
 
 export const PALETTE = Object.freeze({
   glow: 'rgba(64,160,160,0.18)',
@@ -28,6 +29,8 @@ const LABEL_DB = [[12, '+12'], [0, '0'], [-12, '-12'], [-24, '-24']];
 // Each trace: a wide glow under a thin bright line.
 const RESPONSE_STROKES = [[5, PALETTE.glow], [1.5, PALETTE.bright]];
 const TRACE_STROKES = [[4, PALETTE.glow], [1.3, PALETTE.bright]];
+// How far (in device pixels) a thinned-out point may lie from the line drawn in its place.
+const THINNING_DEVICE_PX = 0.25;
 
 /** Backing store in device pixels, drawing in CSS pixels. */
 export function backingSize(w, h, ratio) {
@@ -84,11 +87,13 @@ export function createFilterPane(doc, canvas) {
   const freqs = new Float64Array(RESPONSE_POINTS);
   const xs = new Float64Array(RESPONSE_POINTS);
   const ys = new Float64Array(RESPONSE_POINTS);
+  const keep = new Int32Array(RESPONSE_POINTS);
+  let kept = 0;
   const yOf = (db) => plot.top + ((DB_TOP - db) / (DB_TOP - DB_BOTTOM)) * plot.height;
   const traceCurve = (ctx) => {
     ctx.beginPath();
     ctx.moveTo(xs[0], ys[0]);
-    for (let i = 1; i < RESPONSE_POINTS; i++) ctx.lineTo(xs[i], ys[i]);
+    for (let k = 1; k < kept; k++) ctx.lineTo(xs[keep[k]], ys[keep[k]]);
   };
 
   const pane = createPane(doc, canvas, (ctx, w) => {
@@ -124,16 +129,22 @@ export function createFilterPane(doc, canvas) {
     }
   });
 
+  let drawn = '';
   pane.draw = (settings, cutoff) => {
-    const ctx = pane.begin();
-    if (!ctx) return;
     const type = clampFilterType(settings.filterType);
     const q = clampResonance(settings.resonance);
+    // A held cutoff (Sample/Hold between steps, a square wave) leaves the picture as it is.
+    const key = `${type} ${q} ${cutoff} ${pane.w} ${pane.h} ${pane.ratio}`;
+    if (key === drawn && !pane.staticDirty) return;
+    drawn = key;
+    const ctx = pane.begin();
+    if (!ctx) return;
     let top = plot.bottom;
     for (let i = 0; i < RESPONSE_POINTS; i++) {
       ys[i] = yOf(gainToDb(filterGain(type, freqs[i], cutoff, q)));
       if (ys[i] < top) top = ys[i];
     }
+    kept = simplifyPolyline(xs, ys, RESPONSE_POINTS, THINNING_DEVICE_PX / pane.ratio, keep);
     traceCurve(ctx);
     ctx.lineTo(plot.right, plot.bottom);
     ctx.lineTo(plot.left, plot.bottom);
@@ -185,20 +196,25 @@ export function createLfoPane(doc, canvas) {
     plot.centre = plot.top + plot.height / 2;
   });
   const yOf = (v) => plot.centre - v * 0.45 * plot.height;
+  const xs = new Float64Array(HISTORY_LENGTH);
+  const ys = new Float64Array(HISTORY_LENGTH);
+  const keep = new Int32Array(HISTORY_LENGTH);
 
   pane.draw = (sim, settings) => {
     const ctx = pane.begin();
     if (!ctx) return;
     const n = HISTORY_LENGTH;
     const dx = plot.width / (n - 1);
+    for (let i = 0; i < n; i++) {
+      xs[i] = plot.left + i * dx;
+      ys[i] = yOf(sim.history[(sim.head + i) % n]);
+    }
+    const kept = simplifyPolyline(xs, ys, n, THINNING_DEVICE_PX / pane.ratio, keep);
     ctx.lineJoin = 'round';
     for (const [width, colour] of TRACE_STROKES) {
       ctx.beginPath();
-      for (let i = 0; i < n; i++) {
-        const v = sim.history[(sim.head + i) % n];
-        if (i === 0) ctx.moveTo(plot.left, yOf(v));
-        else ctx.lineTo(plot.left + i * dx, yOf(v));
-      }
+      ctx.moveTo(xs[0], ys[0]);
+      for (let k = 1; k < kept; k++) ctx.lineTo(xs[keep[k]], ys[keep[k]]);
       ctx.lineWidth = width;
       ctx.strokeStyle = colour;
       ctx.stroke();

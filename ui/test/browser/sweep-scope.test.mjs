@@ -60,14 +60,17 @@ test('loop: a 2 s stall advances the sweep by only 0.05 s; hidden stops it, visi
   await p.evaluate(() => window.__frame(3000));
   const after = await scopeState(p);
   assert.ok(Math.abs(after.phase - start.phase - 0.1) < 1e-9, `phase moved ${after.phase - start.phase}`);
+  // A frame sooner than a thirtieth of a second draws nothing and only asks for the next.
   await p.evaluate(() => window.__frame(3016));
-  assert.ok(Math.abs((await scopeState(p)).phase - after.phase - 0.032) < 1e-9);
+  assert.equal((await scopeState(p)).frames, after.frames);
+  await p.evaluate(() => window.__frame(3040));
+  assert.ok(Math.abs((await scopeState(p)).phase - after.phase - 0.08) < 1e-9);
 
   // Hidden: the frame in flight draws, then no further frame is asked for.
   await p.evaluate(() => {
     Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
     document.dispatchEvent(new Event('visibilitychange'));
-    window.__frame(3032);
+    window.__frame(3080);
   });
   let s = await scopeState(p);
   assert.equal(s.running, false);
@@ -79,7 +82,7 @@ test('loop: a 2 s stall advances the sweep by only 0.05 s; hidden stops it, visi
     document.dispatchEvent(new Event('visibilitychange'));
     const queued = window.__queued();
     const phase = SweepScope.sim.phase;
-    window.__frame(performance.now() + 10);
+    window.__frame(performance.now() + 34);
     return { queued, phase };
   });
   assert.equal(resumed.queued, 1);
@@ -87,7 +90,26 @@ test('loop: a 2 s stall advances the sweep by only 0.05 s; hidden stops it, visi
   s = await scopeState(p);
   assert.equal(s.running, true);
   assert.equal(s.frames, frames + 1);
-  assert.ok(s.phase - before < 0.05, `resumed step ${s.phase - before}`);
+  assert.ok(s.phase - before < 0.09, `resumed step ${s.phase - before}, not the capped 0.1`);
+  await p.close();
+});
+
+test('a held cutoff leaves the response pane untouched while the trace scrolls on', async () => {
+  const p = await session.open({ prepare: (page) => page.addInitScript(manualFrames) });
+  await p.waitForFunction(() => window.SweepScope && window.__queued() > 0);
+  await feed(p, { mode: 1, _effectiveLfoHz: 0.5, speed: 0.5 });
+  const pictures = await p.evaluate(() => {
+    let t = 1000;
+    const frac = () => SweepScope.sim.phase % 1;
+    // Between two clock steps (each at a quarter cycle) the held value cannot change.
+    do { t += 40; window.__frame(t); } while (frac() < 0.3 || frac() > 0.8);
+    const shot = () => ['scopeFilterCanvas', 'scopeLfoCanvas'].map((id) => document.getElementById(id).toDataURL());
+    const a = shot();
+    window.__frame(t + 40);
+    return [a, shot()];
+  });
+  assert.equal(pictures[1][0], pictures[0][0], 'response pane unchanged');
+  assert.notEqual(pictures[1][1], pictures[0][1], 'trace moved');
   await p.close();
 });
 

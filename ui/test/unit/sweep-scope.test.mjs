@@ -172,3 +172,34 @@ test('canvas backing store follows the pixel ratio', () => {
   assert.deepEqual(backingSize(382, 72, undefined), { width: 382, height: 72, ratio: 1 });
   assert.deepEqual(backingSize(0, 0, 1), { width: 1, height: 1, ratio: 1 });
 });
+
+test('polyline thinning keeps every point that shows and drops the rest', async () => {
+  const { simplifyPolyline } = await import('../../src/sweep-scope/polyline.js');
+  const run = (pts, tol = 0.2) => {
+    const keep = new Int32Array(pts.length);
+    const n = simplifyPolyline(pts.map((p) => p[0]), pts.map((p) => p[1]), pts.length, tol, keep);
+    return [...keep.subarray(0, n)];
+  };
+  // A triangle sampled finely is its three corners.
+  const tri = Array.from({ length: 101 }, (_, i) => [i, i <= 50 ? i : 100 - i]);
+  assert.deepEqual(run(tri), [0, 50, 100]);
+  // A staircase keeps both ends of every riser.
+  const stairs = Array.from({ length: 12 }, (_, i) => [i, Math.floor(i / 4) * 10]);
+  assert.deepEqual(run(stairs), [0, 3, 4, 7, 8, 11]);
+  assert.deepEqual(run([[0, 0]]), [0]);
+  assert.deepEqual(run([[0, 0], [1, 1]]), [0, 1]);
+  // On a smooth curve no dropped point lies further than the tolerance from what is drawn.
+  const xs = Array.from({ length: 301 }, (_, i) => i * 1.25);
+  const ys = xs.map((x) => 40 + 30 * Math.sin(x / 25));
+  const keep = new Int32Array(301);
+  const n = simplifyPolyline(xs, ys, 301, 0.2, keep);
+  assert.ok(n < 120, `kept ${n}`);
+  for (let k = 0; k + 1 < n; k++) {
+    const [a, b] = [keep[k], keep[k + 1]];
+    const [dx, dy] = [xs[b] - xs[a], ys[b] - ys[a]];
+    for (let i = a; i <= b; i++) {
+      const off = Math.abs(dy * (xs[i] - xs[a]) - dx * (ys[i] - ys[a])) / Math.hypot(dx, dy);
+      assert.ok(off <= 0.2 + 1e-9, `point ${i} lies ${off} px off`);
+    }
+  }
+});
