@@ -3,7 +3,7 @@
 import { createSimulation, readSettings, advance } from './simulation.js';
 import { sweptCutoff } from './response.js';
 import { createFilterPane, createLfoPane, FONT } from './panes.js';
-import { rasteriseSvgBackgrounds } from './underlay.js';
+import { rasteriseSvgBackgrounds, paintChassisAroundDisplay } from './underlay.js';
 
 // Every drawn frame repaints the whole display through the page, which costs several
 // milliseconds in an engine that paints without a compositor; 30 pictures a second keep the
@@ -82,7 +82,10 @@ export function startSweepScope(doc, win, random = Math.random) {
   if (doc.fonts && typeof doc.fonts.load === 'function') {
     doc.fonts.load(FONT).then(() => { for (const [pane] of panes) pane.staticDirty = true; }, () => {});
   }
-  rasteriseSvgBackgrounds(doc, doc.querySelector('.plugin-container')).catch(() => {});
+  const chassis = doc.querySelector('.plugin-container');
+  rasteriseSvgBackgrounds(doc, chassis)
+    .catch(() => 0)
+    .then(() => paintChassisAroundDisplay(doc, chassis, doc.querySelector('.scope-display')));
   scope.start();
   return scope;
 }
