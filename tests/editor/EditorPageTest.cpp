@@ -187,20 +187,25 @@ namespace
                    + session.getScreenBounds().getPosition();
     }
 
+    struct Changes { int inside = 0, outside = 0; juce::Rectangle<int> outsideBounds; };
+
     /** Pixels that differ between two pictures of the same area, inside and outside a region. */
-    std::pair<int, int> changedPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> inside, juce::Rectangle<int> ignored)
+    Changes changedPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> inside, juce::Rectangle<int> ignored)
     {
-        int in = 0, out = 0;
+        Changes c;
         for (int y = 0; y < a.getHeight(); ++y)
             for (int x = 0; x < a.getWidth(); ++x)
                 if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
                 {
                     if (inside.contains (x, y))
-                        ++in;
+                        ++c.inside;
                     else if (! ignored.contains (x, y))
-                        ++out;
+                    {
+                        ++c.outside;
+                        c.outsideBounds = c.outside == 1 ? juce::Rectangle<int> (x, y, 1, 1) : c.outsideBounds.getUnion ({ x, y, 1, 1 });
+                    }
                 }
-        return { in, out };
+        return c;
     }
 }
 
@@ -213,7 +218,7 @@ TEST_F (OpenEditor, TheScopeAnimatesAndNothingElseOnThePanelMoves)
 
     const auto area = session->getScreenBounds();
     const auto scope = screenBoxOf (*session, ".scope-display") - area.getPosition();
-    const auto led = screenBoxOf (*session, "#rateLed", 14) - area.getPosition(); // blinks with the rate
+    const auto led = screenBoxOf (*session, "#rateLed", 26) - area.getPosition(); // blinks with the rate, glow included
     ASSERT_FALSE (scope.isEmpty());
 
     const auto first = grabScreenArea (area);
@@ -221,9 +226,10 @@ TEST_F (OpenEditor, TheScopeAnimatesAndNothingElseOnThePanelMoves)
     const auto second = grabScreenArea (area);
     ASSERT_TRUE (first.isValid() && second.isValid());
 
-    const auto [inside, outside] = changedPixels (first, second, scope, led);
-    EXPECT_GT (inside, 500) << "the sweep moved on screen";
-    EXPECT_EQ (outside, 0) << "only the scope (and the rate LED) may change while nobody touches the panel";
+    const auto changes = changedPixels (first, second, scope, led);
+    EXPECT_GT (changes.inside, 500) << "the sweep moved on screen";
+    EXPECT_EQ (changes.outside, 0) << "only the scope (and the rate LED) may change while nobody touches the panel; changed "
+                                   << changes.outsideBounds.toString() << ", scope " << scope.toString() << ", LED " << led.toString();
 }
 
 TEST_F (OpenEditor, WhatIsThisOnAKnobOpensTheEncyclopediaAtItsArticle)
