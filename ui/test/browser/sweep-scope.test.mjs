@@ -20,13 +20,14 @@ const scopeState = (page) => page.evaluate(() => ({
 
 test('canvases: backing store at the pixel ratio, drawn in CSS pixels, and it animates', async () => {
   const page = await session.open();
+  await page.waitForFunction(() => window.SweepScope && SweepScope.frames > 2);
   const sizes = await page.evaluate(() => ['scopeFilterCanvas', 'scopeLfoCanvas'].map((id) => {
     const c = document.getElementById(id);
     const box = c.parentElement.getBoundingClientRect();
     return { backing: [c.width, c.height], expect: [Math.round(box.width * 2), Math.round(box.height * 2)], css: [c.style.width, c.style.height], box: [`${box.width}px`, `${box.height}px`] };
   }));
   for (const s of sizes) {
-    assert.deepEqual(s.backing, s.expect);
+    assert.deepEqual(s.backing, s.expect, JSON.stringify(sizes));
     s.css.forEach((v, i) => assert.ok(Math.abs(parseFloat(v) - parseFloat(s.box[i])) < 0.01, `${v} vs ${s.box[i]}`));
   }
   const pixels = () => page.evaluate(() => {
