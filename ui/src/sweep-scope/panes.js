@@ -42,11 +42,25 @@ function hline(ctx, x0, x1, y) { ctx.beginPath(); ctx.moveTo(x0, y); ctx.lineTo(
 function vline(ctx, x, y0, y1) { ctx.beginPath(); ctx.moveTo(x, y0); ctx.lineTo(x, y1); ctx.stroke(); }
 function dot(ctx, x, y, r, colour) { ctx.fillStyle = colour; ctx.beginPath(); ctx.arc(x, y, r, 0, Math.PI * 2); ctx.fill(); }
 
-/** A canvas with its cached static layer; `paintStatic(ctx, w, h)` and `paint(ctx, w, h, ...)` draw in CSS px. */
+// The display's scan lines, every 4 px from its top: 1 px clear, 2 px shaded, 1 px clear. They
+// lie over the traces, so each frame ends by laying a cached sheet of them on top (cheaper than
+// the page repainting a striped overlay above the canvas for every frame).
+const SCANLINE = 'rgba(0,0,0,0.12)';
+export function paintScanlines(ctx, w, h, offsetInDisplay) {
+  ctx.fillStyle = SCANLINE;
+  for (let line = Math.floor(offsetInDisplay / 4) * 4; line < offsetInDisplay + h; line += 4) {
+    const top = line + 1 - offsetInDisplay;
+    ctx.fillRect(0, Math.max(0, top), w, Math.min(top + 2, h) - Math.max(0, top));
+  }
+}
+
+/** A canvas with its cached static layers; `paintStatic(ctx, w, h)` and `paint(ctx, w, h, ...)` draw in CSS px. */
 function createPane(doc, canvas, paintStatic, onResize) {
   const ctx = canvas.getContext('2d');
   const layer = doc.createElement('canvas');
   const layerCtx = layer.getContext('2d');
+  const sheet = doc.createElement('canvas');
+  const sheetCtx = sheet.getContext('2d');
   const pane = { w: 1, h: 1, ratio: 1, staticDirty: true };
 
   pane.resize = (w, h, ratio) => {
@@ -57,6 +71,8 @@ function createPane(doc, canvas, paintStatic, onResize) {
     canvas.style.height = `${h}px`;
     layer.width = b.width;
     layer.height = b.height;
+    sheet.width = b.width;
+    sheet.height = b.height;
     Object.assign(pane, { w, h, ratio: b.ratio, staticDirty: true });
     onResize(w, h);
   };
@@ -70,6 +86,12 @@ function createPane(doc, canvas, paintStatic, onResize) {
       layerCtx.setTransform(pane.ratio, 0, 0, pane.ratio, 0, 0);
       layerCtx.font = FONT;
       paintStatic(layerCtx, pane.w, pane.h);
+      if (sheetCtx) {
+        sheetCtx.setTransform(1, 0, 0, 1, 0, 0);
+        sheetCtx.clearRect(0, 0, sheet.width, sheet.height);
+        sheetCtx.setTransform(pane.ratio, 0, 0, pane.ratio, 0, 0);
+        paintScanlines(sheetCtx, pane.w, pane.h, canvas.parentElement ? canvas.parentElement.offsetTop : 0);
+      }
       pane.staticDirty = false;
     }
     ctx.setTransform(1, 0, 0, 1, 0, 0);
@@ -77,6 +99,12 @@ function createPane(doc, canvas, paintStatic, onResize) {
     ctx.drawImage(layer, 0, 0);
     ctx.setTransform(pane.ratio, 0, 0, pane.ratio, 0, 0);
     return ctx;
+  };
+
+  /** Lays the scan lines over the finished frame. */
+  pane.end = () => {
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.drawImage(sheet, 0, 0);
   };
   return pane;
 }
@@ -173,6 +201,7 @@ export function createFilterPane(doc, canvas) {
     const y = yOf(gainToDb(filterGain(type, fc, cutoff, q)));
     dot(ctx, x, y, 6, PALETTE.cutoffHalo);
     dot(ctx, x, y, 3.5, PALETTE.bright);
+    pane.end();
   };
   return pane;
 }
@@ -231,6 +260,7 @@ export function createLfoPane(doc, canvas) {
     ctx.textAlign = 'left';
     ctx.textBaseline = 'top';
     ctx.fillText(readoutText(settings), 3, 1);
+    pane.end();
   };
   return pane;
 }

@@ -203,3 +203,15 @@ test('polyline thinning keeps every point that shows and drops the rest', async 
     }
   }
 });
+
+test('scan lines: 2 px shaded in every 4 px, in step with the display whatever the pane offset', async () => {
+  const { paintScanlines } = await import('../../src/sweep-scope/panes.js');
+  const rows = (h, offset) => {
+    const rects = [];
+    paintScanlines({ set fillStyle(v) {}, fillRect: (x, y, w, hh) => rects.push([y, y + hh]) }, 10, h, offset);
+    return rects.filter(([a, b]) => b > a);
+  };
+  assert.deepEqual(rows(10, 0), [[1, 3], [5, 7], [9, 10]]);
+  // A pane starting 110 px into the display: display rows 113 and 114 are shaded, pane rows 3 and 4.
+  assert.deepEqual(rows(8, 110), [[0, 1], [3, 5], [7, 8]]);
+});
