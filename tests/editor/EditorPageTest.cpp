@@ -219,3 +219,90 @@ TEST_F (OpenEditor, ThePresetBrowserLoadsAFactoryPresetAndTheProcessorFollows)
     EXPECT_EQ (index ("quality"), 1);
     EXPECT_EQ (index ("bypass"), 1);
 }
+
+namespace
+{
+    /** A page element's box in screen pixels, grown by a margin. */
+    juce::Rectangle<int> screenBoxOf (EditorSession& session, const juce::String& selector, int margin = 0)
+    {
+        const auto answer = session.evaluate ("(() => { const r = document.querySelector(" + juce::JSON::toString (selector) + ").getBoundingClientRect();"
+                                              " return [r.left, r.top, r.width, r.height].map(Math.round); })()");
+        const auto box = juce::JSON::fromString (answer.value_or ("null"));
+        if (! box.isArray() || box.size() != 4)
+            return {};
+        return juce::Rectangle<int> ((int) box[0], (int) box[1], (int) box[2], (int) box[3]).expanded (margin)
+                   + session.getScreenBounds().getPosition();
+    }
+
+    struct Changes { int inside = 0, outside = 0; juce::Rectangle<int> outsideBounds; };
+
+    /** Pixels that differ between two pictures of the same area, inside and outside a region. */
+    Changes changedPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> inside, juce::Rectangle<int> ignored)
+    {
+        Changes c;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                {
+                    if (inside.contains (x, y))
+                        ++c.inside;
+                    else if (! ignored.contains (x, y))
+                    {
+                        ++c.outside;
+                        c.outsideBounds = c.outside == 1 ? juce::Rectangle<int> (x, y, 1, 1) : c.outsideBounds.getUnion ({ x, y, 1, 1 });
+                    }
+                }
+        return c;
+    }
+}
+
+TEST_F (OpenEditor, TheScopeAnimatesAndNothingElseOnThePanelMoves)
+{
+    open();
+    ASSERT_TRUE (session->waitFor ("window.SweepScope && SweepScope.running && SweepScope.frames > 30 && document.fonts.status === 'loaded'", 10000))
+        << session->evaluate ("JSON.stringify(window.SweepScope && { frames: SweepScope.frames, running: SweepScope.running })").value_or ("no answer");
+    pumpMessages (500); // start-up transitions over
+
+    const auto area = session->getScreenBounds();
+    const auto scope = screenBoxOf (*session, ".scope-display") - area.getPosition();
+    const auto led = screenBoxOf (*session, "#rateLed", 26) - area.getPosition(); // blinks with the rate, glow included
+    ASSERT_FALSE (scope.isEmpty());
+
+    const auto first = grabScreenArea (area);
+    pumpMessages (300);
+    const auto second = grabScreenArea (area);
+    ASSERT_TRUE (first.isValid() && second.isValid());
+
+    const auto changes = changedPixels (first, second, scope, led);
+    EXPECT_GT (changes.inside, 500) << "the sweep moved on screen";
+    EXPECT_EQ (changes.outside, 0) << "only the scope (and the rate LED) may change while nobody touches the panel; changed "
+                                   << changes.outsideBounds.toString() << ", scope " << scope.toString() << ", LED " << led.toString();
+}
+
+TEST_F (OpenEditor, WhatIsThisOnAKnobOpensTheEncyclopediaAtItsArticle)
+{
+    open();
+    // The content document arrives through the editor's resource route in this engine too.
+    ASSERT_TRUE (session->waitFor ("window.Vexapedia && Vexapedia.content && 'control-range' in Vexapedia.content.entries", 10000))
+        << session->evaluate ("JSON.stringify(window.Vexapedia && Vexapedia.content && Object.keys(Vexapedia.content.entries))").value_or ("no answer");
+
+    const auto knob = session->screenCentreOf ("[data-param=range]");
+    ASSERT_TRUE (knob.has_value());
+    ASSERT_TRUE (clickPointer (*knob, 3));
+    ASSERT_TRUE (session->waitFor ("VelmorParams.isContextMenuOpen()", 3000));
+    pumpMessages (200); // the menu's opening animation
+
+    const auto item = session->screenCentreOf ("#contextMenu .velmor-context-menu-item:last-child");
+    ASSERT_TRUE (item.has_value());
+    EXPECT_EQ (session->evaluate ("document.querySelector('#contextMenu .velmor-context-menu-item:last-child').textContent"), juce::String ("\"What is this?\""));
+    ASSERT_TRUE (clickPointer (*item, 1));
+
+    EXPECT_TRUE (session->waitFor ("Vexapedia.isOpen && Vexapedia.currentEntry === 'control-range'"
+                                   " && document.getElementById('vexapedia-modal').getBoundingClientRect().width > 0"
+                                   " && document.querySelector('#vexapedia-content .vexapedia-article-title').textContent.length > 0", 3000))
+        << session->evaluate ("JSON.stringify({ open: Vexapedia.isOpen, entry: Vexapedia.currentEntry })").value_or ("no answer");
+
+    // Escape closes it and nothing beneath.
+    session->evaluate ("document.activeElement.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true, cancelable: true })), true");
+    EXPECT_TRUE (session->waitFor ("!Vexapedia.isOpen && !document.getElementById('vexapedia-modal').classList.contains('active')", 2000));
+}

@@ -6,6 +6,7 @@
 //   velmor-editor-host [--plugin PATH] --scenario NAME [--report lines.txt]
 //       NAME: helper-death, helper-death-unload, unload, host-crash, host-killed, descriptors,
 //             web-process-death, hidden, override-after-gesture
+//   velmor-editor-host [--plugin PATH] --scenario cost [--seconds 20] [--script JS]   (CPU the open editor costs)
 //
 // Without --plugin it loads the bundle this build made.
 
@@ -126,6 +127,73 @@ namespace
     {
         const auto centre = session.getScreenBounds().getCentre();
         return dragPointer (centre, centre);
+    }
+
+    /** The CPU the open editor costs while quiet noise plays: the host's UI thread, its other
+        threads apart from the audio thread, and every browser process, over a period. */
+    int cost (int seconds, const juce::String& pageScript)
+    {
+        auto loaded = loadPlugin (pluginBundle, 48000.0, 512);
+        if (! loaded)
+        {
+            say ("error: " + loaded.error);
+            return 1;
+        }
+
+        AudioThread audio (*loaded.instance);
+        EditorSession session (*loaded.instance);
+        if (! openPage (session))
+        {
+            say ("error: the page did not load");
+            return 1;
+        }
+
+        pumpMessages (3000); // start-up work, fonts, the first feed
+        if (pageScript.isNotEmpty())
+        {
+            say ("script: " + session.evaluate (pageScript).value_or ("no answer"));
+            pumpMessages (1000);
+        }
+
+        std::vector<std::pair<juce::String, juce::File>> entries;
+        const auto self = juce::File ("/proc/self/task");
+        for (const auto& task : juce::RangedDirectoryIterator (self, false, "*", juce::File::findDirectories))
+        {
+            const auto use = cpuUseOf (task.getFile());
+            if (use.name == "host audio")
+                continue;
+            const auto isUi = task.getFile().getFileName().getIntValue() == getpid();
+            entries.emplace_back (isUi ? "host-ui" : "host-thread", task.getFile());
+        }
+        for (auto pid : browserProcesses (getpid()))
+            entries.emplace_back ("browser", juce::File ("/proc/" + juce::String (pid)));
+
+        const auto frames = [&] { return session.evaluate ("window.SweepScope ? SweepScope.frames : -1").value_or ("-1").getIntValue(); };
+        std::vector<double> before;
+        for (const auto& e : entries)
+            before.push_back (cpuUseOf (e.second).seconds);
+        const auto framesBefore = frames();
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        pumpMessages (seconds * 1000);
+        const auto elapsed = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+        const auto framesAfter = frames();
+
+        double total = 0.0, otherHostThreads = 0.0;
+        for (size_t i = 0; i < entries.size(); ++i)
+        {
+            const auto use = cpuUseOf (entries[i].second);
+            const auto percent = 100.0 * (use.seconds - before[i]) / elapsed;
+            total += percent;
+            if (entries[i].first == "host-thread")
+                otherHostThreads += percent;
+            else
+                say ("cpu " + entries[i].first + " " + use.name + ": " + juce::String (percent, 2) + " %");
+        }
+        say ("cpu host-other-threads: " + juce::String (otherHostThreads, 2) + " %");
+        say ("cpu total: " + juce::String (total, 2) + " %");
+        say ("scope-fps: " + juce::String ((framesAfter - framesBefore) / elapsed, 1));
+        say ("done");
+        return 0;
     }
 
     int scenario (const juce::String& name)
@@ -325,9 +393,16 @@ int main (int argc, char** argv)
     if (const auto png = option ("--screenshot"); png.isNotEmpty())
         return screenshot (cwd.getChildFile (png), option ("--script"));
 
-    if (const auto name = option ("--scenario"); name.isNotEmpty())
+    if (const auto name = option ("--scenario"); name == "cost")
+    {
+        const auto seconds = option ("--seconds").getIntValue();
+        return cost (seconds > 0 ? seconds : 20, option ("--script"));
+    }
+    else if (name.isNotEmpty())
+    {
         return scenario (name);
+    }
 
-    std::cerr << "usage: velmor-editor-host [--plugin PATH] --screenshot FILE.png [--script JS] | --scenario NAME" << std::endl;
+    std::cerr << "usage: velmor-editor-host [--plugin PATH] --screenshot FILE.png [--script JS] | --scenario NAME | --scenario cost [--seconds N] [--script JS]" << std::endl;
     return 2;
 }

@@ -346,19 +346,44 @@ bool dragPointer (juce::Point<int> from, juce::Point<int> to)
     return ok;
 }
 
-bool saveScreenArea (juce::Rectangle<int> area, const juce::File& png)
+bool clickPointer (juce::Point<int> at, int button)
 {
     auto* display = XOpenDisplay (nullptr);
     if (display == nullptr)
         return false;
 
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    const auto ok = XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor);
+    if (ok)
+    {
+        XTestFakeMotionEvent (display, -1, at.x, at.y, CurrentTime);
+        XFlush (display);
+        pumpMessages (30);
+        XTestFakeButtonEvent (display, (unsigned) button, True, CurrentTime);
+        XFlush (display);
+        pumpMessages (30);
+        XTestFakeButtonEvent (display, (unsigned) button, False, CurrentTime);
+        XFlush (display);
+        pumpMessages (50);
+    }
+
+    XCloseDisplay (display);
+    return ok;
+}
+
+juce::Image grabScreenArea (juce::Rectangle<int> area)
+{
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return {};
+
     auto* shot = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(),
                             (unsigned) area.getWidth(), (unsigned) area.getHeight(), AllPlanes, ZPixmap);
-    bool saved = false;
+    juce::Image image;
 
     if (shot != nullptr)
     {
-        juce::Image image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+        image = juce::Image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
         for (int y = 0; y < area.getHeight(); ++y)
             for (int x = 0; x < area.getWidth(); ++x)
             {
@@ -368,14 +393,33 @@ bool saveScreenArea (juce::Rectangle<int> area, const juce::File& png)
                                                       (juce::uint8) (pixel & shot->blue_mask)));
             }
         XDestroyImage (shot);
-
-        png.deleteFile();
-        juce::FileOutputStream out (png);
-        saved = out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
     }
 
     XCloseDisplay (display);
-    return saved;
+    return image;
+}
+
+bool saveScreenArea (juce::Rectangle<int> area, const juce::File& png)
+{
+    const auto image = grabScreenArea (area);
+    if (! image.isValid())
+        return false;
+
+    png.deleteFile();
+    juce::FileOutputStream out (png);
+    return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
+}
+
+CpuUse cpuUseOf (const juce::File& procEntry)
+{
+    const auto stat = procEntry.getChildFile ("stat").loadFileAsString();
+    // After the name: state(0) ppid(1) ... utime(11) stime(12).
+    const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), true);
+    CpuUse use;
+    use.name = stat.fromFirstOccurrenceOf ("(", false, false).upToLastOccurrenceOf (")", false, false);
+    if (fields.size() > 13)
+        use.seconds = (double) (fields[11].getLargeIntValue() + fields[12].getLargeIntValue()) / (double) sysconf (_SC_CLK_TCK);
+    return use;
 }
 
 } // namespace velmor::host

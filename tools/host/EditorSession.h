@@ -87,7 +87,18 @@ bool setWindowMapped (juce::Component& window, bool mapped);
 /** Real pointer input through the X server: press at one point, move in steps, release. */
 bool dragPointer (juce::Point<int> from, juce::Point<int> to);
 
+/** A real click through the X server with one button (1 left, 3 right). */
+bool clickPointer (juce::Point<int> at, int button);
+
+/** What the X server shows in a screen area; a null image when it cannot be read. */
+juce::Image grabScreenArea (juce::Rectangle<int> area);
+
 /** Saves what the X server shows in a screen area as PNG. */
 bool saveScreenArea (juce::Rectangle<int> area, const juce::File& png);
+
+/** CPU time (user and system) used so far by a process, or by a thread when given /proc's
+    path of it ("/proc/<pid>/task/<tid>"), in seconds; and that entry's command name. */
+struct CpuUse { juce::String name; double seconds = 0.0; };
+CpuUse cpuUseOf (const juce::File& procEntry);
 
 } // namespace velmor::host

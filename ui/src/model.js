@@ -202,12 +202,16 @@ export function createVelmorParams(doc) {
     },
 
     updateFromNative(params) {
+      const lfoHz = this.values._effectiveLfoHz;
       const rose = mergeNative(this.values, params);
-      if (params && typeof params === 'object') {
-        for (const key of Object.keys(params)) if (Object.prototype.hasOwnProperty.call(known, key)) gestures.heard(key, this.values[key]);
-      }
+      const keys = params && typeof params === 'object' ? Object.keys(params) : [];
+      for (const key of keys) if (Object.prototype.hasOwnProperty.call(known, key)) gestures.heard(key, this.values[key]);
       this._notePresetValues();
-      this.updateAllUI();
+      // The feed sends the engine's two display values many times a second; a redraw of every
+      // control for them alone would restyle the panel for nothing. Any parameter redraws all,
+      // since a control may have been left showing its own value during a gesture.
+      if (keys.some((key) => key[0] !== '_')) this.updateAllUI();
+      else if (this.values._effectiveLfoHz !== lfoHz) this.updateLEDRate();
       if (rose && modeView(this.values).envelope) this._pulseLed();
     },
 

@@ -88,11 +88,13 @@ export async function startSession({ scale = 1 } = {}) {
     url,
     misses,
     errors,
-    async open({ backend = true } = {}) {
+    /** `prepare(page)` runs before the page loads (init scripts, routes). */
+    async open({ backend = true, prepare = null } = {}) {
       const page = await context.newPage();
       page.setDefaultTimeout(5000);
       page.on('pageerror', (e) => errors.push(String(e)));
       if (backend) await page.addInitScript(fakeBackend);
+      if (prepare) await prepare(page);
       await page.goto(url);
       await page.evaluate(() => document.fonts.ready);
       return page;

@@ -6,6 +6,7 @@ import { chipView } from '../view-state.js';
 import { SELECT_DIALOGS } from './select-options.js';
 import { DIRECT_ART, ROTATING_ART } from './cabinet-art.js';
 import { saveDialog } from './save-dialog.js';
+import { vexapediaOverlay } from './vexapedia.js';
 
 export const esc = (s) => String(s).replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/"/g, '&quot;');
 
@@ -120,7 +121,7 @@ ${footer()}
 </div>
 ${SELECT_DIALOGS.map(selectDialog).join('\n')}
 ${cabinetDialog()}
-<div id="vexapedia-modal" class="vexapedia-modal" role="dialog" aria-modal="true" aria-label="Vexapedia"></div>
+${vexapediaOverlay()}
 <div id="contextMenu" class="velmor-context-menu" role="menu" aria-hidden="true"></div>
 <script>
 ${script}</script>
