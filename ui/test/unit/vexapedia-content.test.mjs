@@ -34,7 +34,8 @@ const REPO = join(UI, '..');
 const CONTENT_PATH = join(UI, 'src/vexapedia/content.json');
 const source = (path) => readFile(join(REPO, path), 'utf8');
 
-const content = JSON.parse(await readFile(CONTENT_PATH, 'utf8'));
+// UTF-8 throughout: the page reads the document with fetch, which decodes JSON as UTF-8 whatever the route's headers say.
+const content = JSON.parse(new TextDecoder('utf-8', { fatal: true }).decode(await readFile(CONTENT_PATH)));
 const entries = Object.values(content.entries);
 
 // The sidebar's fixed layout: categories and their articles, in display order.
