@@ -4,11 +4,12 @@
 // factory bank, the README's measurements).
 //
 // Conventions the articles follow so that their numbers can be checked:
-// - a spec block with `param` describes that parameter; its rows "Range", "Default", "Unit" and
-//   "Choices" are checked, and in a choice parameter's block every other row is named by a choice;
+// - a "spec" (label and value) block with `param` describes that parameter; its rows "Range",
+//   "Default", "Unit" and "Choices" are checked, and in a choice parameter's block every other row
+//   is named by a choice;
 // - a factory preset is named as <em class="preset">Name</em>;
-// - a spec block with `keys` ("page", "knob" or "mode") lists keys as "Ctrl+S / Cmd+S";
-// - a spec block with `cpu` ("modes" or "cases") quotes the README's Performance tables.
+// - a "spec" block with `keys` ("page", "knob" or "mode") lists keys as "Ctrl+S / Cmd+S";
+// - a "spec" block with `cpu` ("modes" or "cases") quotes the README's Performance tables.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile, mkdtemp, rm } from 'node:fs/promises';
@@ -72,7 +73,7 @@ function* texts(article) {
 }
 const plain = (markup) => markup.replace(/<[^>]*>/g, '');
 const numbers = (text) => [...plain(text).matchAll(/\d+(?:\.\d+)?/g)].map((m) => Number(m[0]));
-const specBlocks = (pred) => entries.flatMap((a) => a.content.filter((b) => b.type === 'spec' && pred(b)).map((b) => [a, b]));
+const labelledBlocks = (pred) => entries.flatMap((a) => a.content.filter((b) => b.type === 'spec' && pred(b)).map((b) => [a, b]));
 
 test('content: categories, articles and their order, difficulties, and the shape of every article', () => {
   assert.deepEqual(Object.keys(content).sort(), ['categories', 'entries', 'meta']);
@@ -182,7 +183,7 @@ test('content: every quoted range, default, unit and choice matches the page\'s 
   const qualityFactor = (i) => SELECT_DIALOGS.find((d) => d.param === 'quality').options[i].name.match(/\d+\u00d7/)[0];
   const described = new Set();
 
-  for (const [a, block] of specBlocks((b) => b.param !== undefined)) {
+  for (const [a, block] of labelledBlocks((b) => b.param !== undefined)) {
     const id = block.param;
     const where = `${a.id} (${id})`;
     assert.ok(id in INITIAL_VALUES, `${where}: unknown parameter`);
@@ -268,7 +269,7 @@ function knobKey(e) {
 }
 
 test('content: every shortcut an article lists is one the page handles', () => {
-  const tables = specBlocks((b) => b.keys !== undefined);
+  const tables = labelledBlocks((b) => b.keys !== undefined);
   assert.deepEqual([...new Set(tables.map(([, b]) => b.keys))].sort(), ['knob', 'mode', 'page']);
   for (const [a, block] of tables) {
     for (const { label, value } of block.items) {
@@ -304,7 +305,7 @@ test('content: CPU figures and latencies are the README\'s', async () => {
   const figures = new Set([...readme.matchAll(/(\d+\.\d+) %/g)].map((m) => m[1]));
   const latency = readme.match(/constant (\d+)-sample latency/)[1];
 
-  for (const [a, block] of specBlocks((b) => b.cpu !== undefined)) {
+  for (const [a, block] of labelledBlocks((b) => b.cpu !== undefined)) {
     for (const { label, value } of block.items) {
       if (block.cpu === 'modes') assert.deepEqual(numbers(value), modes.get(label), `${a.id}: ${label}`);
       else {
