@@ -4,6 +4,7 @@ import { createSimulation, readSettings, advance } from './simulation.js';
 import { sweptCutoff } from './response.js';
 import { createFilterPane, createLfoPane, FONT } from './panes.js';
 import { rasteriseSvgBackgrounds, paintChassisAroundDisplay } from './underlay.js';
+import { EDITOR_SHOWN_EVENT } from '../presence.js';
 
 // Every drawn frame repaints the whole display through the page, which costs several
 // milliseconds in an engine that paints without a compositor; 30 pictures a second keep the
@@ -51,12 +52,16 @@ export function startSweepScope(doc, win, random = Math.random) {
     panes[0][0].draw(settings, scope.cutoff);
     panes[1][0].draw(scope.sim, settings);
     scope.frames++;
-    if (doc.hidden) {
-      scope.running = false; // a covered or minimised editor costs nothing
+    if (offScreen()) {
+      scope.running = false; // a covered, minimised or hidden editor costs nothing
       return;
     }
     pending = win.requestAnimationFrame(frame);
   }
+
+  // The page's own visibility, and the editor's: hosts often hide a plug-in window without
+  // telling the page (the editor does).
+  const offScreen = () => doc.hidden || (win.VelmorParams !== undefined && win.VelmorParams.editorShown === false);
 
   scope.start = () => {
     if (scope.running) return;
@@ -77,7 +82,8 @@ export function startSweepScope(doc, win, random = Math.random) {
     const observer = new win.ResizeObserver(() => { needsSize = true; });
     for (const [, canvas] of panes) observer.observe(canvas.parentElement);
   }
-  doc.addEventListener('visibilitychange', () => { if (!doc.hidden) scope.start(); });
+  doc.addEventListener('visibilitychange', () => { if (!offScreen()) scope.start(); });
+  win.addEventListener(EDITOR_SHOWN_EVENT, () => { if (!offScreen()) scope.start(); });
   // Axis labels drawn before the face arrived are redrawn once it has.
   if (doc.fonts && typeof doc.fonts.load === 'function') {
     doc.fonts.load(FONT).then(() => { for (const [pane] of panes) pane.staticDirty = true; }, () => {});

@@ -20,9 +20,15 @@ test('presence: a hidden editor pauses every animation and says so once; shown a
   });
   assert.equal(await running(), 0);
   assert.equal(await page.evaluate(() => VelmorParams.isOnScreen()), false);
+  // The scope stops at its next frame and draws nothing more.
+  await page.waitForFunction(() => !window.SweepScope.running);
+  const frames = await page.evaluate(() => window.SweepScope.frames);
+  await page.waitForTimeout(300);
+  assert.equal(await page.evaluate(() => window.SweepScope.frames), frames);
 
   await page.evaluate(() => VelmorParams.setEditorShown(true));
   assert.ok(await running() > 0);
+  await page.waitForFunction((n) => window.SweepScope.running && window.SweepScope.frames > n, frames);
   assert.deepEqual(await page.evaluate(() => window.__shownEvents), [false, true]);
   assert.equal(await page.evaluate(() => VelmorParams.isOnScreen()), true);
   await page.close();
