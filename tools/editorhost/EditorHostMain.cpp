@@ -6,7 +6,8 @@
 //   velmor-editor-host [--plugin PATH] --scenario NAME [--report lines.txt]
 //       NAME: helper-death, helper-death-unload, unload, host-crash, host-killed, descriptors,
 //             web-process-death, hidden, override-after-gesture
-//   velmor-editor-host [--plugin PATH] --scenario cost [--seconds 20] [--script JS]   (CPU the open editor costs)
+//   velmor-editor-host [--plugin PATH] --scenario cost [--seconds 20] [--script JS] [--hidden]
+//       the CPU the open editor costs (--hidden: with the host's window hidden)
 //
 // Without --plugin it loads the bundle this build made.
 
@@ -131,7 +132,7 @@ namespace
 
     /** The CPU the open editor costs while quiet noise plays: the host's UI thread, its other
         threads apart from the audio thread, and every browser process, over a period. */
-    int cost (int seconds, const juce::String& pageScript)
+    int cost (int seconds, const juce::String& pageScript, bool hidden)
     {
         auto loaded = loadPlugin (pluginBundle, 48000.0, 512);
         if (! loaded)
@@ -149,6 +150,12 @@ namespace
         }
 
         pumpMessages (3000); // start-up work, fonts, the first feed
+        if (hidden)
+        {
+            // The host hides its plug-in window (and keeps the editor).
+            setWindowMapped (*session.getEditor(), false);
+            pumpMessages (1000);
+        }
         if (pageScript.isNotEmpty())
         {
             say ("script: " + session.evaluate (pageScript).value_or ("no answer"));
@@ -396,7 +403,7 @@ int main (int argc, char** argv)
     if (const auto name = option ("--scenario"); name == "cost")
     {
         const auto seconds = option ("--seconds").getIntValue();
-        return cost (seconds > 0 ? seconds : 20, option ("--script"));
+        return cost (seconds > 0 ? seconds : 20, option ("--script"), args.contains ("--hidden"));
     }
     else if (name.isNotEmpty())
     {
