@@ -43,7 +43,7 @@ export const SELECT_DIALOGS = [
     id: 'quality-modal', param: 'quality', title: 'Quality',
     subtitle: 'Oversampling depth \u2014 CPU vs [[aliasing|control-quality]] trade for the internal OTA saturation stage. Session-wide setting; not stored per preset.',
     options: [
-      { value: 0, code: 'Off', name: '1\u00d7 \u2014 host rate', tags: ['Lo-CPU', 'Zero latency'], desc: 'No added work and the lightest load. Saturation aliasing may show above about 6 kHz on bright sources.' },
+      { value: 0, code: 'Off', name: '1\u00d7 \u2014 host rate', tags: ['Lo-CPU', 'No oversampling'], desc: 'No added work and the lightest load. Saturation aliasing may show above about 6 kHz on bright sources.' },
       { value: 1, code: 'Eco', name: '2\u00d7 oversampling', tags: ['Light'], desc: 'Halves the alias products. A light load when many instances run.' },
       { value: 2, code: 'Standard', name: '4\u00d7 oversampling', tags: ['Default', 'Balanced'], desc: 'The recommended depth: transparent for inputs up to about 12 kHz.' },
       { value: 3, code: 'High', name: '8\u00d7 oversampling', tags: ['Pristine'], desc: 'The most transparent, at roughly twice the load of Standard.' },
