@@ -46,6 +46,10 @@ struct Lfo
     /** The raw waveform at a phase (the held level for "Random"). */
     inline float shapeAt (float p) const noexcept;
 
+    /** After the phase moved on: wraps it, draws the next random level on a wrap, and sets the
+        output and the trigger. The part of a step that step() and skip() share. */
+    inline void wrapAndShape() noexcept;
+
     /** True when step() leaves the rate where it is. */
     inline bool rateSettled() const noexcept;
 
@@ -75,6 +79,20 @@ inline float Lfo::shapeAt (float p) const noexcept
     }
 }
 
+inline void Lfo::wrapAndShape() noexcept
+{
+    const float whole = std::floor (phase);
+    const bool wrapped = whole >= 1.0f;
+    if (wrapped)
+        phase = phase - whole;
+
+    if (wrapped && waveform == Waveform::random)
+        heldRandom = xorshiftUniform (xorshift32 (randomState));
+    output = shapeAt (phase);
+
+    trigger = output >= 0.0f && previousOutput < 0.0f;
+}
+
 inline void Lfo::step() noexcept
 {
     previousOutput = output;
@@ -86,17 +104,7 @@ inline void Lfo::step() noexcept
     phase = phase + static_cast<float> (period) * currentRate;
     if (! std::isfinite (phase))
         phase = 0.0f;
-
-    const float whole = std::floor (phase);
-    const bool wrapped = whole >= 1.0f;
-    if (wrapped)
-        phase = phase - whole;
-
-    if (wrapped && waveform == Waveform::random)
-        heldRandom = xorshiftUniform (xorshift32 (randomState));
-    output = shapeAt (phase);
-
-    trigger = output >= 0.0f && previousOutput < 0.0f;
+    wrapAndShape();
 
     smoothedOutput = smoothedOutput + (output - smoothedOutput) * outputCoefficient;
     if (std::abs (smoothedOutput) < 1.0e-30f)
@@ -124,14 +132,7 @@ void Lfo::skip (std::int64_t count, OnTrigger&& onTrigger) noexcept
     {
         previousOutput = output;
         phase = phase + increment;
-        const float whole = std::floor (phase);
-        const bool wrapped = whole >= 1.0f;
-        if (wrapped)
-            phase = phase - whole;
-        if (wrapped && waveform == Waveform::random)
-            heldRandom = xorshiftUniform (xorshift32 (randomState));
-        output = shapeAt (phase);
-        trigger = output >= 0.0f && previousOutput < 0.0f;
+        wrapAndShape();
         if (trigger)
             onTrigger (done);
         ++done;
