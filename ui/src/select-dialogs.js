@@ -72,7 +72,9 @@ export function installSelectDialogs(vp, doc) {
     vp._openSelectModalId = null;
     const back = vp._modalReturnFocus;
     vp._modalReturnFocus = null;
-    if (back) requestAnimationFrame(() => { if (back.isConnected) back.focus(); });
+    // Focus goes back to the control that opened the dialog, unless the user has moved it on.
+    const focusLeftBehind = () => !doc.activeElement || doc.activeElement === doc.body || (modal && modal.contains(doc.activeElement));
+    if (back) requestAnimationFrame(() => { if (back.isConnected && focusLeftBehind()) back.focus(); });
   };
 
   vp.handleSelectOption = function (modalId, value) {

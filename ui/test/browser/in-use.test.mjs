@@ -36,8 +36,18 @@ async function typeEntry(id, text) {
   await page.dblclick(KNOB(id));
   await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'valueInputField');
   await page.fill('#valueInputField', text);
+  // Watched from inside the page: on a busy machine the flash may be over before we could look.
+  await page.evaluate(() => {
+    const field = document.getElementById('valueInputField');
+    window.__flashSeen = false;
+    window.__flashWatch = new MutationObserver(() => { if (field.classList.contains('value-input-clamped')) window.__flashSeen = true; });
+    window.__flashWatch.observe(field, { attributes: true, attributeFilter: ['class'] });
+  });
   await page.keyboard.press('Enter');
-  const flash = await page.evaluate(() => document.getElementById('valueInputField').classList.contains('value-input-clamped'));
+  const flash = await page.evaluate(() => {
+    window.__flashWatch.disconnect();
+    return window.__flashSeen || document.getElementById('valueInputField').classList.contains('value-input-clamped');
+  });
   await page.waitForFunction(() => !document.getElementById('valueInputModal').classList.contains('open'));
   return flash;
 }
