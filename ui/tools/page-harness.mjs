@@ -140,3 +140,9 @@ export function brief(events) {
 export async function settle(page) {
   await page.waitForFunction(() => document.getAnimations().every((a) => a.playState !== 'running' || a.effect.getTiming().iterations === Infinity));
 }
+
+/** The selector of a knob by its parameter ID. */
+export const KNOB = (id) => `.knob[data-param="${id}"]`;
+
+/** The values of the setParameter events for one parameter, in order. */
+export const setsOf = (events, id) => events.filter((e) => e.name === 'setParameter' && e.paramId === id).map((e) => e.value);

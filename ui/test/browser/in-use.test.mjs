@@ -2,15 +2,13 @@
 // what reaches the host for each act.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startSession, takeEvents, centreOf, feed, brief, settle } from '../../tools/page-harness.mjs';
+import { startSession, takeEvents, centreOf, feed, brief, settle, KNOB, setsOf as sets } from '../../tools/page-harness.mjs';
 
 let session;
 let page;
 before(async () => { session = await startSession(); page = await session.open(); });
 after(async () => { if (session) await session.close(); });
 
-const KNOB = (id) => `.knob[data-param="${id}"]`;
-const sets = (events, id) => events.filter((e) => e.name === 'setParameter' && e.paramId === id).map((e) => e.value);
 const near = (a, b, eps, msg) => assert.ok(Math.abs(a - b) <= eps, `${msg}: ${a} vs ${b}`);
 const value = (id) => page.evaluate((k) => window.VelmorParams.values[k], id);
 const wheelIdle = () => page.waitForTimeout(180);

@@ -1,14 +1,13 @@
 // Undo and redo of the user's own edits, and a keyboard route to what the pointer does.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startSession, takeEvents, centreOf, feed, brief, settle } from '../../tools/page-harness.mjs';
+import { startSession, takeEvents, centreOf, feed, brief, settle, KNOB } from '../../tools/page-harness.mjs';
 
 let session;
 let page;
 before(async () => { session = await startSession(); page = await session.open(); });
 after(async () => { if (session) await session.close(); });
 
-const KNOB = (id) => `.knob[data-param="${id}"]`;
 const value = (id) => page.evaluate((k) => window.VelmorParams.values[k], id);
 const sent = (events) => events.filter((e) => e.name === 'setParameter').map((e) => [e.paramId, e.value]);
 

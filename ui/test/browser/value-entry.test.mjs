@@ -1,13 +1,12 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startSession, takeEvents, feed, brief } from '../../tools/page-harness.mjs';
+import { startSession, takeEvents, feed, brief, KNOB } from '../../tools/page-harness.mjs';
 
 let session;
 let page;
 before(async () => { session = await startSession(); page = await session.open(); });
 after(async () => { if (session) await session.close(); });
 
-const KNOB = (id) => `.knob[data-param="${id}"]`;
 const entryState = () => page.evaluate(() => ({
   open: document.getElementById('valueInputModal').classList.contains('open'),
   label: document.getElementById('valueInputLabel').textContent,
