@@ -41,7 +41,7 @@ const knobsOf = (column) => KNOB_UNITS.filter((u) => u.column === column).map(kn
 
 const scopeColumn = () => `<div class="scope-title">Filter S / H</div>
 <div class="scope-bezel"><span class="scope-screw tl"></span><span class="scope-screw tr"></span><span class="scope-screw bl"></span><span class="scope-screw br"></span>
-<div class="scope-display"><div class="scope-pane-filter"><canvas id="scopeFilterCanvas"></canvas></div><div class="scope-pane-divider"></div><div class="scope-pane-lfo"><canvas id="scopeLfoCanvas"></canvas></div><span class="scope-pane-label filter-lbl">Filter Response</span><span class="scope-pane-label lfo-lbl" id="scopeLfoLabel">LFO</span><div class="scope-glass"></div></div></div>
+<div class="scope-display"><div class="scope-pane-filter"><canvas id="scopeFilterCanvas"></canvas></div><div class="scope-pane-divider"></div><div class="scope-pane-lfo"><canvas id="scopeLfoCanvas"></canvas></div><span class="scope-pane-label filter-lbl">Filter Response</span><span class="scope-pane-label lfo-lbl" id="scopeLfoLabel">LFO</span></div></div>
 <div class="scope-mode-row"><div class="mode-switch-container" role="radiogroup" aria-label="Modulation mode">${MODE_BUTTONS.map((b) => {
     const on = b.mode === INITIAL_VALUES.mode;
     return `<button type="button" class="mode-btn${on ? ' active' : ''}"${attrs({ 'data-param': 'mode', 'data-mode': b.mode, role: 'radio', 'aria-label': b.aria, 'aria-checked': on, tabindex: on ? 0 : -1 })}>${b.text}</button>`;

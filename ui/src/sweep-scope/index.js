@@ -3,7 +3,8 @@
 import { createSimulation, readSettings, advance } from './simulation.js';
 import { sweptCutoff } from './response.js';
 import { createFilterPane, createLfoPane, FONT } from './panes.js';
-import { rasteriseSvgBackgrounds, paintChassisAroundDisplay } from './underlay.js';
+import { drawAroundDisplay } from './surroundings.js';
+import { drawScrews } from './screws.js';
 import { EDITOR_SHOWN_EVENT } from '../presence.js';
 
 // Every drawn frame repaints the whole display through the page, which costs several
@@ -25,11 +26,14 @@ export function startSweepScope(doc, win, random = Math.random) {
   let last = 0;
   let pending = 0;
 
+  const display = filterCanvas.closest('.scope-display');
   function size() {
     const ratio = win.devicePixelRatio || 1;
+    const glass = display ? display.getBoundingClientRect() : null;
     for (const [pane, canvas] of panes) {
       const box = canvas.parentElement.getBoundingClientRect();
-      pane.resize(box.width, box.height, ratio);
+      const frame = glass ? { width: glass.width, height: glass.height, top: box.top - glass.top } : undefined;
+      pane.resize(box.width, box.height, ratio, frame);
     }
   }
 
@@ -88,10 +92,8 @@ export function startSweepScope(doc, win, random = Math.random) {
   if (doc.fonts && typeof doc.fonts.load === 'function') {
     doc.fonts.load(FONT).then(() => { for (const [pane] of panes) pane.staticDirty = true; }, () => {});
   }
-  const chassis = doc.querySelector('.plugin-container');
-  rasteriseSvgBackgrounds(doc, chassis)
-    .catch(() => 0)
-    .then(() => paintChassisAroundDisplay(doc, chassis, doc.querySelector('.scope-display')));
+  drawAroundDisplay(doc, display);
+  drawScrews(doc, doc.querySelectorAll('.scope-screw'));
   scope.start();
   return scope;
 }

@@ -7,6 +7,7 @@ import {
 import { HISTORY_LENGTH, readoutText } from './simulation.js';
 import { clamp } from '../mapping.js';
 import { simplifyPolyline } from './polyline.js';
+import { paintBacking, paintGlass } from './glass.js';
 
 export const PALETTE = Object.freeze({
   glow: 'rgba(64,160,160,0.18)',
@@ -54,16 +55,20 @@ export function paintScanlines(ctx, w, h, offsetInDisplay) {
   }
 }
 
-/** A canvas with its cached static layers; `paintStatic(ctx, w, h)` and `paint(ctx, w, h, ...)` draw in CSS px. */
+/**
+ * A canvas with its cached static layers: beneath the moving parts the glass's backing and
+ * `paintStatic(ctx, w, h)`, over them the scan lines and the glass. Draws in CSS px.
+ */
 function createPane(doc, canvas, paintStatic, onResize) {
-  const ctx = canvas.getContext('2d');
+  const ctx = canvas.getContext('2d', { alpha: false }); // every frame covers it whole
   const layer = doc.createElement('canvas');
   const layerCtx = layer.getContext('2d');
   const sheet = doc.createElement('canvas');
   const sheetCtx = sheet.getContext('2d');
-  const pane = { w: 1, h: 1, ratio: 1, staticDirty: true };
+  const pane = { w: 1, h: 1, ratio: 1, staticDirty: true, display: { width: 1, height: 1, top: 0 } };
 
-  pane.resize = (w, h, ratio) => {
+  /** `display`: the size of the whole display and how far into it the pane starts (CSS px). */
+  pane.resize = (w, h, ratio, display = { width: w, height: h, top: 0 }) => {
     const b = backingSize(w, h, ratio);
     canvas.width = b.width;
     canvas.height = b.height;
@@ -73,7 +78,7 @@ function createPane(doc, canvas, paintStatic, onResize) {
     layer.height = b.height;
     sheet.width = b.width;
     sheet.height = b.height;
-    Object.assign(pane, { w, h, ratio: b.ratio, staticDirty: true });
+    Object.assign(pane, { w, h, ratio: b.ratio, staticDirty: true, display });
     onResize(w, h);
   };
 
@@ -84,24 +89,25 @@ function createPane(doc, canvas, paintStatic, onResize) {
       layerCtx.setTransform(1, 0, 0, 1, 0, 0);
       layerCtx.clearRect(0, 0, layer.width, layer.height);
       layerCtx.setTransform(pane.ratio, 0, 0, pane.ratio, 0, 0);
+      paintBacking(layerCtx, { ...pane.display, ratio: pane.ratio });
       layerCtx.font = FONT;
       paintStatic(layerCtx, pane.w, pane.h);
       if (sheetCtx) {
         sheetCtx.setTransform(1, 0, 0, 1, 0, 0);
         sheetCtx.clearRect(0, 0, sheet.width, sheet.height);
         sheetCtx.setTransform(pane.ratio, 0, 0, pane.ratio, 0, 0);
-        paintScanlines(sheetCtx, pane.w, pane.h, canvas.parentElement ? canvas.parentElement.offsetTop : 0);
+        paintScanlines(sheetCtx, pane.w, pane.h, pane.display.top);
+        paintGlass(sheetCtx, pane.display);
       }
       pane.staticDirty = false;
     }
     ctx.setTransform(1, 0, 0, 1, 0, 0);
-    ctx.clearRect(0, 0, canvas.width, canvas.height);
-    ctx.drawImage(layer, 0, 0);
+    ctx.drawImage(layer, 0, 0); // opaque: it replaces the last frame
     ctx.setTransform(pane.ratio, 0, 0, pane.ratio, 0, 0);
     return ctx;
   };
 
-  /** Lays the scan lines over the finished frame. */
+  /** Lays the scan lines and the glass over the finished frame. */
   pane.end = () => {
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.drawImage(sheet, 0, 0);

@@ -1,8 +1,10 @@
 // The scope repaints its display many times a second, and an engine that paints without a
-// compositor (WebKitGTK as the framework sets it up) repaints every layer beneath that rectangle
-// each time, although the opaque display hides them all. Two things keep that cheap without
-// changing the look: the chassis' SVG noise textures are drawn once into bitmaps, and the
-// chassis surface is painted by a layer of its own with a hole where the display sits.
+// compositor (WebKitGTK as the framework sets it up) repaints, for every frame, each element
+// whose box meets that rectangle, at a cost that grows with the element's whole box (blurred
+// shadows, gradients, clip paths) even where the opaque display hides it. So nothing but the
+// display's own canvases may have a box there: the chassis, its shading and the bezel's metal are
+// each drawn in four bands around the display, every band showing its part of one full-size
+// sheet, and the chassis' SVG noise textures are drawn once into bitmaps.
 
 const SVG_URL = /url\("(data:image\/svg\+xml[^"]*)"\)/g; // computed style always quotes it
 
@@ -25,53 +27,73 @@ function svgToPng(doc, url) {
   });
 }
 
-/** Replaces an element's SVG background layers by bitmaps of them; resolves to how many. */
-export async function rasteriseSvgBackgrounds(doc, el) {
-  if (!el) return 0;
-  const layers = doc.defaultView.getComputedStyle(el).backgroundImage;
+/** Background layers (as computed style gives them) with their SVG images replaced by bitmaps; null when none changed. */
+export async function rasterisedBackground(doc, layers) {
   const urls = [...layers.matchAll(SVG_URL)].map((m) => m[1]);
-  if (urls.length === 0) return 0;
+  if (urls.length === 0) return null;
   const pngs = await Promise.all(urls.map((url) => svgToPng(doc, url)));
   let replaced = layers;
-  let count = 0;
-  urls.forEach((url, i) => {
-    if (!pngs[i]) return;
-    replaced = replaced.replace(url, pngs[i]);
-    count++;
-  });
-  if (count > 0) el.style.backgroundImage = replaced;
-  return count;
-}
-
-/** Ring polygon: the whole box minus one rectangle (in px from the box's top left). */
-export function holeClipPath(x0, y0, x1, y1) {
-  const p = (x, y) => `${x}px ${y}px`;
-  return `polygon(evenodd, 0 0, 100% 0, 100% 100%, 0 100%, 0 0, ${p(x0, y0)}, ${p(x1, y0)}, ${p(x1, y1)}, ${p(x0, y1)}, ${p(x0, y0)})`;
+  urls.forEach((url, i) => { if (pngs[i]) replaced = replaced.replace(url, pngs[i]); });
+  return replaced === layers ? null : replaced;
 }
 
 /**
- * Moves the chassis background onto a layer beneath everything in it that leaves out the
- * display's rectangle (kept 1 px inside its rounded corners' reach). Returns the layer.
+ * The four bands (in px of a box `width` x `height`, grown by `margin` on every side) that cover
+ * it all but the rectangle `hole`: full-width ones above and below, then left and right of it.
  */
-export function paintChassisAroundDisplay(doc, container, display) {
-  if (!container || !display) return null;
+export function bandsAround(width, height, hole, margin = 0) {
+  const [left, top, right, bottom] = [-margin, -margin, width + margin, height + margin];
+  const bands = [
+    { x: left, y: top, w: right - left, h: hole.top - top },
+    { x: left, y: hole.bottom, w: right - left, h: bottom - hole.bottom },
+    { x: left, y: hole.top, w: hole.left - left, h: hole.bottom - hole.top },
+    { x: hole.right, y: hole.top, w: right - hole.right, h: hole.bottom - hole.top },
+  ];
+  return bands.filter((b) => b.w > 0 && b.h > 0);
+}
+
+/**
+ * Draws, inside `host`, what `makeSheet()` paints over the host's whole box (and `margin` beyond
+ * it) everywhere but around `hole`: a layer of four clipped bands, each holding its own sheet
+ * placed where the host's box lies. `holeOf()` gives the hole in px from the host's top left; the
+ * bands follow the host's size. Returns the layer.
+ */
+export function paintAroundHole(doc, host, { holeOf, makeSheet, margin = 0, zIndex = 0, className }) {
   const win = doc.defaultView;
-  const surface = doc.createElement('div');
-  surface.className = 'chassis-surface';
-  surface.setAttribute('aria-hidden', 'true');
-  surface.style.cssText = 'position:absolute;inset:0;z-index:0;pointer-events:none';
-  const style = win.getComputedStyle(container);
-  surface.style.backgroundImage = container.style.backgroundImage || style.backgroundImage;
-  surface.style.backgroundColor = style.backgroundColor;
+  const layer = doc.createElement('div');
+  layer.className = className;
+  layer.setAttribute('aria-hidden', 'true');
+  layer.style.cssText = `position:absolute;inset:0;z-index:${zIndex};pointer-events:none`;
   const place = () => {
-    const c = container.getBoundingClientRect();
-    const d = display.getBoundingClientRect();
-    const inset = 6; // clear of the display's rounded corners
-    surface.style.clipPath = holeClipPath(d.left - c.left + inset, d.top - c.top + inset, d.right - c.left - inset, d.bottom - c.top - inset);
+    const box = host.getBoundingClientRect();
+    const bands = bandsAround(box.width, box.height, holeOf(), margin);
+    layer.replaceChildren(...bands.map((b) => {
+      const band = doc.createElement('div');
+      band.style.cssText = `position:absolute;overflow:hidden;left:${b.x}px;top:${b.y}px;width:${b.w}px;height:${b.h}px`;
+      const sheet = makeSheet();
+      sheet.style.position = 'absolute';
+      sheet.style.left = `${-b.x}px`;
+      sheet.style.top = `${-b.y}px`;
+      sheet.style.width = `${box.width}px`;
+      sheet.style.height = `${box.height}px`;
+      band.appendChild(sheet);
+      return band;
+    }));
   };
   place();
-  container.insertBefore(surface, container.firstChild);
-  container.style.background = 'none';
-  if (typeof win.ResizeObserver === 'function') new win.ResizeObserver(place).observe(container);
-  return surface;
+  host.insertBefore(layer, host.firstChild);
+  if (typeof win.ResizeObserver === 'function') new win.ResizeObserver(place).observe(host);
+  return layer;
+}
+
+/**
+ * `inner`'s rectangle in px from `host`'s top left. The display it serves for is square and opaque,
+ * and its canvases repaint all of it: a band reaching inside would be repainted with them.
+ */
+export function holeInside(host, inner) {
+  return () => {
+    const h = host.getBoundingClientRect();
+    const d = inner.getBoundingClientRect();
+    return { left: d.left - h.left, top: d.top - h.top, right: d.right - h.left, bottom: d.bottom - h.top };
+  };
 }

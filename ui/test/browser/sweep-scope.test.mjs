@@ -132,6 +132,53 @@ test('cutoff: follows the sweep within its limits and stops at 20 kHz on the axi
   await page.close();
 });
 
+test('nothing but the display\'s own parts and its screws has a box over the display', async () => {
+  // Each frame repaints every box that meets the display (an engine without a compositor pays
+  // for the whole box): the chassis, its shading and bevel and the bezel's face lie around it.
+  const page = await session.open();
+  await page.waitForFunction(() => window.SweepScope && SweepScope.frames > 2);
+  const found = await page.evaluate(() => {
+    const display = document.querySelector('.scope-display');
+    const d = display.getBoundingClientRect();
+    // An element's box as far as the boxes that clip it let it show.
+    const shown = (e) => {
+      let r = e.getBoundingClientRect();
+      r = { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+      for (let a = e.parentElement; a; a = a.parentElement) {
+        if (getComputedStyle(a).overflow === 'visible') continue;
+        const c = a.getBoundingClientRect();
+        r = { left: Math.max(r.left, c.left), top: Math.max(r.top, c.top), right: Math.min(r.right, c.right), bottom: Math.min(r.bottom, c.bottom) };
+      }
+      return r;
+    };
+    const paints = (e) => {
+      const s = getComputedStyle(e);
+      return s.backgroundImage !== 'none' || s.backgroundColor !== 'rgba(0, 0, 0, 0)' || s.boxShadow !== 'none'
+        || ['Top', 'Right', 'Bottom', 'Left'].some((k) => parseFloat(s[`border${k}Width`]) > 0)
+        || [...e.childNodes].some((n) => n.nodeType === 3 && n.textContent.trim() !== '')
+        || ['::before', '::after'].some((p) => getComputedStyle(e, p).content !== 'none');
+    };
+    const meets = (r) => r.left < d.right && r.right > d.left && r.top < d.bottom && r.bottom > d.top && r.right > r.left && r.bottom > r.top;
+    const others = [...document.querySelectorAll('body *')]
+      .filter((e) => !e.contains(display) && !display.contains(e) && getComputedStyle(e).visibility !== 'hidden' && meets(shown(e)) && paints(e))
+      .map((e) => e.className);
+    const pseudo = (sel, which) => getComputedStyle(document.querySelector(sel), which);
+    return {
+      others,
+      chassisEdges: [pseudo('.plugin-container', '::before').display, pseudo('.plugin-container', '::after').display],
+      bezel: [pseudo('.scope-bezel', '::before').content, pseudo('.scope-bezel', '::after').content, getComputedStyle(document.querySelector('.scope-bezel')).boxShadow],
+      drawnScrews: document.querySelectorAll('.scope-screw.drawn').length,
+      bands: ['.scope-bezel-around', '.chassis-surface', '.chassis-shade-around'].map((s) => document.querySelector(s).children.length),
+    };
+  });
+  assert.deepEqual(found.others.filter((c) => !/\bscope-screw\b/.test(c)), []);
+  assert.deepEqual(found.chassisEdges, ['none', 'none']);
+  assert.deepEqual(found.bezel, ['none', 'none', 'none']);
+  assert.equal(found.drawnScrews, 4);
+  assert.deepEqual(found.bands, [4, 4, 4]);
+  await page.close();
+});
+
 test('a document without the scope canvases runs nothing and fails nothing', async () => {
   const page = await session.open();
   const errors = [];

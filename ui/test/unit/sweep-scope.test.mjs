@@ -215,3 +215,36 @@ test('scan lines: 2 px shaded in every 4 px, in step with the display whatever t
   // A pane starting 110 px into the display: display rows 113 and 114 are shaded, pane rows 3 and 4.
   assert.deepEqual(rows(8, 110), [[0, 1], [3, 5], [7, 8]]);
 });
+
+test('bands around the display cover the rest of the box (and the shadow margin) exactly once', async () => {
+  const { bandsAround } = await import('../../src/sweep-scope/underlay.js');
+  const inHole = (h, x, y) => x >= h.left && x < h.right && y >= h.top && y < h.bottom;
+  // [box width, height, hole, margin]
+  const cases = [
+    [1100, 510, { left: 359, top: 128, right: 741, bottom: 310 }, 0],
+    [400, 200, { left: 9, top: 9, right: 391, bottom: 191 }, 40],
+    [100, 50, { left: 0, top: 0, right: 100, bottom: 20 }, 0], // a hole along two edges leaves two bands
+  ];
+  for (const [w, h, hole, margin] of cases) {
+    const bands = bandsAround(w, h, hole, margin);
+    const covering = (x, y) => bands.filter((b) => x >= b.x && x < b.x + b.w && y >= b.y && y < b.y + b.h).length;
+    for (let y = -margin; y < h + margin; y += 1) {
+      for (let x = -margin; x < w + margin; x += 1) {
+        assert.equal(covering(x, y), inHole(hole, x, y) ? 0 : 1, `${w}x${h} at ${x},${y}`);
+      }
+    }
+    assert.ok(bands.every((b) => b.w > 0 && b.h > 0));
+  }
+});
+
+test('screw rotation is read from the computed transform', async () => {
+  const { rotationOf } = await import('../../src/sweep-scope/screws.js');
+  const cases = [
+    ['none', 0],
+    ['', 0],
+    ['matrix(0.848048, 0.529919, -0.529919, 0.848048, 0, 0)', 32],
+    ['matrix(0.573576, 0.819152, -0.819152, 0.573576, 0, 0)', 55],
+    ['matrix(1, 0, 0, 1, 0, 0)', 0],
+  ];
+  for (const [transform, degrees] of cases) near(rotationOf(transform), degrees, 1e-3, transform);
+});
