@@ -1,7 +1,6 @@
 #include "editor/VelmorZUV1Editor.h"
 
 #include "editor/BrowserRuntime.h"
-#include "editor/EditorRegistry.h"
 #include "processor/VelmorZUV1Processor.h"
 
 VelmorZUV1Editor::VelmorZUV1Editor (velmor::VelmorZUV1Processor& owner)
@@ -14,12 +13,10 @@ VelmorZUV1Editor::VelmorZUV1Editor (velmor::VelmorZUV1Processor& owner)
     setSize (width, height);
     setResizable (false, false);
     startTimer (feedIntervalMs);
-    velmor::EditorRegistry::add (this);
 }
 
 VelmorZUV1Editor::~VelmorZUV1Editor()
 {
-    velmor::EditorRegistry::remove (this);
     stopTimer();
     browser.reset();
     // The page can no longer end what it began.

@@ -38,7 +38,7 @@ public:
     bool hasStartedNavigation() const noexcept { return navigationStarted; }
     velmor::PageBridge& getBridge() noexcept { return bridge; }
 
-    /** Runs a script on the page and hands its result back; for the test host. */
+    /** Runs a script on the page and hands its result back (the test build's entry point uses it). */
     void evaluateOnPage (const juce::String& script,
                          juce::WebBrowserComponent::EvaluationCallback callback);
 

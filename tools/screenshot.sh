@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Saves a picture of the plug-in's editor as a host shows it: the built .vst3 loaded by JUCE's
-# VST3 host, its editor opened in a window (under a virtual X server when there is no display).
+# Saves a picture of the plug-in's editor as a host shows it: the test build of the .vst3 loaded
+# by JUCE's VST3 host, its editor opened in a window (under a virtual X server when there is no display).
 #   tools/screenshot.sh [editor.png] [--script "JS run on the page first, e.g. to open a dialog"]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -8,7 +8,7 @@ build="${VELMOR_BUILD_DIR:-$here/build}"
 out="${1:-editor.png}"
 
 bash "$here/tools/setup.sh"
-bash "$here/tools/build.sh" VelmorDevuruVO_VST3 velmor-editor-host
+bash "$here/tools/build.sh" velmor-editor-host
 
 if [ -n "${DISPLAY:-}" ]; then
   "$build/tools/velmor-editor-host" --screenshot "$out" "${@:2}"

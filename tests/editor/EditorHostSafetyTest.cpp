@@ -193,10 +193,10 @@ TEST (EditorHost, ThePageShowsTheHostsValueAfterAGestureTheHostOverrode)
 
 TEST (EditorHost, LoadsTheBundleNamedOnItsCommandLine)
 {
-    // A copy of the built bundle somewhere else, as an installed plug-in is.
+    // A copy of the (test) bundle somewhere else, as an installed plug-in is.
     const juce::TemporaryFile folder;
-    const auto copy = folder.getFile().getChildFile (juce::File (VELMOR_PLUGIN_BUNDLE).getFileName());
-    ASSERT_TRUE (juce::File (VELMOR_PLUGIN_BUNDLE).copyDirectoryTo (copy));
+    const auto copy = folder.getFile().getChildFile (juce::File (VELMOR_TEST_PLUGIN_BUNDLE).getFileName());
+    ASSERT_TRUE (juce::File (VELMOR_TEST_PLUGIN_BUNDLE).copyDirectoryTo (copy));
 
     const auto run = runHost ("host-crash", { "--plugin", copy.getFullPathName() });
     ASSERT_TRUE (run.finished);

@@ -24,7 +24,7 @@ namespace
 
         void SetUp() override
         {
-            auto loaded = loadPlugin (defaultPluginBundle(), 48000.0, 512);
+            auto loaded = loadPlugin (juce::File (VELMOR_TEST_PLUGIN_BUNDLE), 48000.0, 512);
             ASSERT_TRUE (loaded) << loaded.error;
             plugin = std::move (loaded.instance);
         }

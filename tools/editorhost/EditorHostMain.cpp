@@ -9,7 +9,9 @@
 //   velmor-editor-host [--plugin PATH] --scenario cost [--seconds 20] [--script JS] [--hidden]
 //       the CPU the open editor costs (--hidden: with the host's window hidden)
 //
-// Without --plugin it loads the bundle this build made.
+// Without --plugin it loads the test build of the bundle this build made, whose extra entry point
+// runs scripts on the page. A bundle without it (an installed one) can be shown, not driven: a
+// screenshot without --script then waits a fixed time for the page instead of asking it.
 
 #include "host/EditorSession.h"
 #include "host/PluginHost.h"
@@ -66,9 +68,14 @@ namespace
         }
 
         EditorSession session (*loaded.instance);
-        if (! openPage (session))
+        if (! session.canRunScripts() && pageScript.isEmpty() && session.getEditor() != nullptr)
         {
-            say ("error: the page did not load");
+            pumpMessages (6000); // the page loads, is given its values and goes on show
+        }
+        else if (! openPage (session))
+        {
+            say (session.canRunScripts() ? "error: the page did not load"
+                                         : "error: this bundle runs no scripts on its page (the test build does)");
             return 1;
         }
 
@@ -383,7 +390,7 @@ int main (int argc, char** argv)
     const auto option = [&] (const char* flag) { const auto i = args.indexOf (flag); return i >= 0 ? args[i + 1] : juce::String(); };
     const auto cwd = juce::File::getCurrentWorkingDirectory();
 
-    pluginBundle = defaultPluginBundle();
+    pluginBundle = juce::File (VELMOR_TEST_PLUGIN_BUNDLE);
     if (const auto i = args.indexOf ("--plugin"); i >= 0)
     {
         if (args[i + 1].isEmpty())

@@ -14,7 +14,8 @@ namespace velmor::host
 void pumpMessages (int milliseconds);
 
 /** The plug-in's editor open on screen in a window of this process, as a DAW shows it, with its
-    page reachable through the plug-in's test entry point. */
+    page reachable through the entry point of the plug-in's test build (the bundle a user installs
+    has none). */
 class EditorSession
 {
 public:
@@ -25,6 +26,9 @@ public:
     void close();
 
     juce::AudioProcessorEditor* getEditor() const noexcept { return editor.get(); }
+
+    /** Whether scripts can run on the page: the loaded bundle is a test build. */
+    bool canRunScripts() const noexcept { return evaluateOnPage != nullptr; }
     juce::Rectangle<int> getScreenBounds() const;
 
     /** Runs a script on the page and waits for its result, as JSON text ("error: ..." when it
