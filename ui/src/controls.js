@@ -59,15 +59,14 @@ export function installControls(vp, doc) {
   for (const chip of CHIPS) {
     const btn = doc.getElementById(chip.button);
     if (!btn) continue;
+    // A chip dimmed by the mode (Wave and Sync in Envelope mode) has no effect there and stays shut.
+    const dimmed = () => btn.classList.contains('mode-disabled');
     btn.addEventListener('click', () => {
-      // In Envelope mode the waveform has no effect, so its chip stays shut.
-      if (chip.param === 'lfoWaveform' && btn.classList.contains('mode-disabled')) return;
-      vp.openSelectModal(chip.modal);
+      if (!dimmed()) vp.openSelectModal(chip.modal);
     });
     btn.addEventListener('contextmenu', (e) => {
       e.preventDefault();
-      if (chip.param === 'lfoWaveform' && btn.classList.contains('mode-disabled')) return;
-      vp.openParamContextMenu(chip.param, e.clientX, e.clientY);
+      if (!dimmed()) vp.openParamContextMenu(chip.param, e.clientX, e.clientY);
     });
   }
 }

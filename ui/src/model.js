@@ -121,14 +121,18 @@ export function createVelmorParams(doc) {
       this.updateKnobVisual(this.knobElement('speed'), this.values.speed);
       this._refreshSpeedKnobLockState();
       setClass(doc.querySelector('.plugin-container'), 'envelope-active', view.envelope);
-      // In Envelope mode the Wave chip takes nothing and leaves the Tab order; the Sync chip still opens.
-      for (const [btnId, containerId, staysLive] of [['lfoWaveformBtn', 'lfo-waveform-container', false], ['tempoSyncBtn', 'tempo-sync-container', true]]) {
+      // A control dimmed because it has no effect in this mode takes no input and leaves the Tab
+      // order: the Envelope column outside Envelope mode, the Wave and Sync chips in it. Their
+      // values are kept and still follow presets and the host.
+      const envelopeColumn = doc.querySelector('.rack-envelope');
+      if (envelopeColumn) envelopeColumn.inert = !view.envelope;
+      for (const [btnId, containerId] of [['lfoWaveformBtn', 'lfo-waveform-container'], ['tempoSyncBtn', 'tempo-sync-container']]) {
         const btn = byId(btnId);
         setClass(btn, 'mode-disabled', view.envelope);
         setClass(doc.querySelector(`.${containerId}`) || byId(containerId), 'mode-disabled', view.envelope);
         if (!btn) continue;
         btn.setAttribute('aria-disabled', view.envelope ? 'true' : 'false');
-        if (!staysLive) btn.tabIndex = view.envelope ? -1 : 0;
+        btn.tabIndex = view.envelope ? -1 : 0;
       }
       const label = byId('scopeLfoLabel');
       if (label && label.textContent !== view.scopeLabel) label.textContent = view.scopeLabel;

@@ -126,15 +126,48 @@ test('cabinet dialog: dimmed controls take no keys, no gestures and no Tab stop'
   await page.keyboard.press('ArrowLeft');
   assert.deepEqual(brief(await takeEvents(page)), ['begin cabinetRate', 'set cabinetRate', 'end cabinetRate']);
 
-  // The Wave chip, dimmed in Envelope mode, leaves the Tab order and opens no menu.
+  // The Wave and Sync chips, dimmed in Envelope mode, leave the Tab order and open no menu.
   await calm();
   await feed(page, { mode: 2 });
-  assert.equal(await page.$eval('#lfoWaveformBtn', (b) => [b.tabIndex, b.getAttribute('aria-disabled')].join()), '-1,true');
-  const w = await centreOf(page, '#lfoWaveformBtn');
-  await page.mouse.click(w.x, w.y, { button: 'right' });
-  assert.equal(await page.getAttribute('#contextMenu', 'aria-hidden'), 'true');
+  for (const chip of ['#lfoWaveformBtn', '#tempoSyncBtn']) {
+    assert.equal(await page.$eval(chip, (b) => [b.tabIndex, b.getAttribute('aria-disabled')].join()), '-1,true', chip);
+    const w = await centreOf(page, chip);
+    await page.mouse.click(w.x, w.y, { button: 'right' });
+    assert.equal(await page.getAttribute('#contextMenu', 'aria-hidden'), 'true', chip);
+  }
   await feed(page, { mode: 0 });
-  assert.equal(await page.$eval('#lfoWaveformBtn', (b) => b.tabIndex), 0);
+  assert.deepEqual(await page.$$eval('#lfoWaveformBtn, #tempoSyncBtn', (bs) => bs.map((b) => b.tabIndex)), [0, 0]);
+});
+
+test('the Envelope column, dimmed outside Envelope mode, takes no keys, no pointer and no Tab stop', async () => {
+  await calm();
+  // Tab on from Depth through the panel, past the scope column and into the Envelope column.
+  const knobsReached = async () => {
+    await page.focus(KNOB('depth'));
+    const seen = [];
+    for (let i = 0; i < 24; i++) {
+      await page.keyboard.press('Tab');
+      seen.push(await page.evaluate(() => document.activeElement.dataset.param || document.activeElement.id));
+    }
+    return seen;
+  };
+  // [mode, Sense and Attack reachable]
+  for (const [mode, live] of [[0, false], [1, false], [2, true]]) {
+    await feed(page, { mode });
+    const seen = await knobsReached();
+    for (const id of ['sensitivity', 'attack']) assert.equal(seen.includes(id), live, `mode ${mode}: ${id} in ${seen.join('|')}`);
+    await takeEvents(page);
+    const focused = await page.evaluate((sel) => { const k = document.querySelector(sel); k.focus(); return document.activeElement === k; }, KNOB('sensitivity'));
+    assert.equal(focused, live, `mode ${mode}: Sense takes the focus`);
+    if (focused) await page.keyboard.press('ArrowUp');
+    const c = await centreOf(page, KNOB('attack'));
+    await page.mouse.move(c.x, c.y);
+    await page.mouse.wheel(0, -100);
+    await wheelIdle();
+    const touched = (await takeEvents(page)).filter((e) => ['sensitivity', 'attack'].includes(e.paramId)).map((e) => e.paramId);
+    assert.deepEqual([...new Set(touched)].sort(), live ? ['attack', 'sensitivity'] : [], `mode ${mode}`);
+  }
+  await feed(page, { mode: 0 });
 });
 
 test('arrow keys never replace the sound: after a knob click or drag, power, a focused card, an open dialog', async () => {

@@ -109,7 +109,7 @@ test('list dialogs: reopening within the closing delay keeps it open; backdrop c
   assert.equal(await isHidden('otaModel-modal'), true);
 });
 
-test('list dialogs: the arrows never load a preset under an open dialog; Wave stays shut in Envelope mode while Sync opens', async () => {
+test('list dialogs: the arrows never load a preset under an open dialog; Wave and Sync stay shut in Envelope mode', async () => {
   await page.click('#filterTypeBtn');
   await page.waitForFunction(() => document.activeElement.classList.contains('select-modal-option'));
   await page.keyboard.press('ArrowRight');
@@ -119,9 +119,8 @@ test('list dialogs: the arrows never load a preset under an open dialog; Wave st
   await feed(page, { mode: 2 });
   await page.click('#lfoWaveformBtn', { force: true });
   assert.equal(await openId(), null);
-  await page.click('#tempoSyncBtn', { force: true }); // aria-disabled, yet it still opens
-  assert.equal(await openId(), 'tempoSync-modal');
-  await closeAll();
+  await page.click('#tempoSyncBtn', { force: true });
+  assert.equal(await openId(), null);
   await feed(page, { mode: 0 });
 });
 
