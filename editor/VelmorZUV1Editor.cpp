@@ -3,11 +3,20 @@
 #include "editor/BrowserRuntime.h"
 #include "processor/VelmorZUV1Processor.h"
 
-VelmorZUV1Editor::VelmorZUV1Editor (velmor::VelmorZUV1Processor& owner)
+namespace velmor
+{
+
+// Declared by the processor, defined here: the processor's folder knows nothing of the editor.
+juce::AudioProcessorEditor* VelmorZUV1Processor::createEditor()
+{
+    return new VelmorZUV1Editor (*this);
+}
+
+VelmorZUV1Editor::VelmorZUV1Editor (VelmorZUV1Processor& owner)
     : juce::AudioProcessorEditor (owner),
       processor (owner),
       feed (owner, owner.getPresetManager(), *this, activeGestures,
-            [&owner] { return velmor::EngineReadings { owner.getEffectiveLfoHz(), owner.getEnvelopeLevel() }; }),
+            [&owner] { return EngineReadings { owner.getEffectiveLfoHz(), owner.getEnvelopeLevel() }; }),
       bridge (owner.getValueTreeState(), owner.getPresetManager(), *this, feed, activeGestures)
 {
     setSize (width, height);
@@ -41,20 +50,20 @@ void VelmorZUV1Editor::createBrowserIfNeeded()
 
 void VelmorZUV1Editor::createBrowser()
 {
-    if (const auto notice = velmor::checkBrowserRuntime())
+    if (const auto notice = checkBrowserRuntime())
     {
-        velmor::showRuntimeNotice (*notice);
+        showRuntimeNotice (*notice);
         return;
     }
 
     try
     {
-        browser = std::make_unique<velmor::VelmorWebBrowser> (velmor::VelmorWebBrowser::makeOptions (bridge));
+        browser = std::make_unique<VelmorWebBrowser> (VelmorWebBrowser::makeOptions (bridge));
     }
     catch (...)
     {
         browser.reset();
-        velmor::showRuntimeNotice (velmor::checkBrowserRuntime().value_or (velmor::missingRuntimeNotice()));
+        showRuntimeNotice (checkBrowserRuntime().value_or (missingRuntimeNotice()));
         return;
     }
 
@@ -71,7 +80,7 @@ void VelmorZUV1Editor::createBrowser()
                                       view = juce::Component::SafePointer<juce::Component> (browser.get()),
                                       editor = juce::Component::SafePointer<VelmorZUV1Editor> (this)]
     {
-        if (auto* web = dynamic_cast<velmor::VelmorWebBrowser*> (view.getComponent()))
+        if (auto* web = dynamic_cast<VelmorWebBrowser*> (view.getComponent()))
             web->goToURL (url);
 
         if (auto* live = editor.getComponent())
@@ -152,3 +161,5 @@ void VelmorZUV1Editor::evaluateOnPage (const juce::String& script, juce::WebBrow
     if (browser != nullptr)
         browser->evaluateJavascript (script, std::move (callback));
 }
+
+} // namespace velmor

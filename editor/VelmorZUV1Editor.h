@@ -11,7 +11,6 @@
 namespace velmor
 {
 class VelmorZUV1Processor;
-}
 
 /** The plug-in window: a fixed-size native shell around the web page that is the panel.
     The web view is made only once the editor is on screen, and shown once its page has drawn
@@ -19,13 +18,13 @@ class VelmorZUV1Processor;
     33 ms timer keeps the page in step with the processor while anyone can see it. */
 class VelmorZUV1Editor : public juce::AudioProcessorEditor,
                          private juce::Timer,
-                         private velmor::PageSink
+                         private PageSink
 {
 public:
     static constexpr int width = 1100;
     static constexpr int height = 510;
 
-    explicit VelmorZUV1Editor (velmor::VelmorZUV1Processor& processor);
+    explicit VelmorZUV1Editor (VelmorZUV1Processor& processor);
     ~VelmorZUV1Editor() override;
 
     void visibilityChanged() override;
@@ -34,9 +33,9 @@ public:
     void resized() override;
 
     /** The web view, or nullptr before it was made or when the browser engine is missing. */
-    velmor::VelmorWebBrowser* getBrowser() const noexcept { return browser.get(); }
+    VelmorWebBrowser* getBrowser() const noexcept { return browser.get(); }
     bool hasStartedNavigation() const noexcept { return navigationStarted; }
-    velmor::PageBridge& getBridge() noexcept { return bridge; }
+    PageBridge& getBridge() noexcept { return bridge; }
 
     /** Runs a script on the page and hands its result back (the test build's entry point uses it). */
     void evaluateOnPage (const juce::String& script,
@@ -55,17 +54,19 @@ private:
     void revealBrowser();
     void followScreenPresence();
 
-    velmor::VelmorZUV1Processor& processor;
+    VelmorZUV1Processor& processor;
     bool navigationStarted = false;
     bool browserCreationAttempted = false;
     bool browserRevealed = false;
     juce::uint32 revealDueMs = 0; // when the web view goes on show at the latest
     int ticksSincePresenceCheck = 0;
-    velmor::WindowPresence presence;
+    WindowPresence presence;
     std::set<juce::String> activeGestures;
-    velmor::StateFeed feed;
-    velmor::PageBridge bridge;
-    std::unique_ptr<velmor::VelmorWebBrowser> browser;
+    StateFeed feed;
+    PageBridge bridge;
+    std::unique_ptr<VelmorWebBrowser> browser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmorZUV1Editor)
 };
+
+} // namespace velmor

@@ -4,7 +4,7 @@
 #include "processor/ParameterShell.h"
 
 #include "presets/PresetManager.h"
-#include "processor/Parameters.h"
+#include "params/Parameters.h"
 #include "processor/PluginState.h"
 
 #include <cmath>

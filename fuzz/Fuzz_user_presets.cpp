@@ -3,7 +3,7 @@
 
 #include "presets/SafeXml.h"
 #include "presets/UserPresetStore.h"
-#include "processor/Parameters.h"
+#include "params/Parameters.h"
 
 #include <cmath>
 #include <cstdint>

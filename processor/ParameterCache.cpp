@@ -1,4 +1,5 @@
 #include "processor/ParameterCache.h"
+#include "processor/EngineFeeds.h"
 
 namespace velmor
 {
@@ -26,7 +27,7 @@ BlockSettings ParameterCache::snapshot() const noexcept
 {
     BlockSettings s;
     for (size_t i = 0; i < params::table.size(); ++i)
-        params::table[i].feeds.store (s, words[i].load (relaxed));
+        params::feeds[i].store (s, words[i].load (relaxed));
     return s;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/BlockSettings.h"
-#include "processor/Parameters.h"
+#include "params/Parameters.h"
 
 #include <array>
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "processor/ParameterLayout.h"
 
-#include "processor/Parameters.h"
+#include "params/Parameters.h"
 
 namespace velmor
 {

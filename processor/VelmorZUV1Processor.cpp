@@ -1,9 +1,7 @@
 #include "processor/VelmorZUV1Processor.h"
 
-#include "editor/VelmorZUV1Editor.h"
-
+#include "params/Parameters.h"
 #include "processor/ParameterLayout.h"
-#include "processor/Parameters.h"
 #include "processor/PluginState.h"
 
 namespace velmor
@@ -88,11 +86,6 @@ void VelmorZUV1Processor::runEngine (juce::AudioBuffer<float>& buffer, bool host
 double VelmorZUV1Processor::getTailLengthSeconds() const
 {
     return engine.getTailLengthSeconds();
-}
-
-juce::AudioProcessorEditor* VelmorZUV1Processor::createEditor()
-{
-    return new VelmorZUV1Editor (*this);
 }
 
 void VelmorZUV1Processor::getStateInformation (juce::MemoryBlock& destData)

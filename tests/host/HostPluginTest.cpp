@@ -2,7 +2,7 @@
 
 #include "HostFixture.h"
 
-#include "processor/Parameters.h"
+#include "params/Parameters.h"
 
 #include <cmath>
 

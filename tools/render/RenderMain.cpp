@@ -1,7 +1,7 @@
 // Renders audio through the built plug-in, loaded with JUCE's VST3 hosting as a DAW would load it.
 
 #include "host/PluginHost.h"
-#include "processor/Parameters.h"
+#include "params/Parameters.h"
 #include "render/PresetLookup.h"
 #include "render/RenderOptions.h"
 

@@ -9,6 +9,8 @@
 
 #include "editor/VelmorZUV1Editor.h"
 
+using velmor::VelmorZUV1Editor;
+
 namespace
 {
     VelmorZUV1Editor* editorIn (juce::Component& component)

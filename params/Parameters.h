@@ -1,21 +1,17 @@
 #pragma once
 
-// The parameters, each described once: what the host sees, how the engine receives it, and
-// how a preset stores it. Everything else (the host layout, the engine cache, the preset record, the
-// tools and fuzzers) is derived from this table. Adding a parameter is one row here plus the engine
-// field it feeds.
-
-#include "dsp/NumericHelpers.h"
-#include "engine/BlockSettings.h"
+// The parameters, each described once: what the host sees, how the engine converts it, and
+// how a preset stores it. Everything else (the host layout, the engine cache and the field each
+// parameter feeds, the preset record, the page's tables, the tools and fuzzers) is derived from
+// this table, which depends on nothing else of ours. Adding a parameter is one row here plus the
+// engine field it feeds (processor/EngineFeeds.h).
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <type_traits>
 
 namespace velmor::params
 {
@@ -53,29 +49,6 @@ constexpr Word wordOf (ToEngine conversion) noexcept
     }
 }
 
-/** Writes a converted word into the engine's per-block view. */
-struct Feed
-{
-    void (*store) (BlockSettings&, std::uint32_t) noexcept = nullptr;
-    Word word = Word::real;
-};
-
-template <auto member>
-inline constexpr Feed feed = [] {
-    using Field = std::remove_cvref_t<decltype (std::declval<BlockSettings&>().*member)>;
-    Feed f;
-    f.store = [] (BlockSettings& s, std::uint32_t w) noexcept {
-        if constexpr (std::is_same_v<Field, float>)
-            s.*member = std::bit_cast<float> (w);
-        else if constexpr (std::is_same_v<Field, bool>)
-            s.*member = w != 0;
-        else
-            s.*member = static_cast<Field> (std::bit_cast<std::int32_t> (w)); // ints and enums alike
-    };
-    f.word = std::is_same_v<Field, float> ? Word::real : (std::is_same_v<Field, bool> ? Word::flag : Word::index);
-    return f;
-}();
-
 inline constexpr int maxChoices = 8;
 inline constexpr int versionHint = 1;
 
@@ -94,7 +67,6 @@ struct Row
     std::array<const char*, maxChoices> choices {};
 
     ToEngine toEngine = ToEngine::clamped;
-    Feed feeds {};
 
     // The processor listens and primes its cache in its own order; presets hash, apply and write
     // their attributes in another, which saved signatures and preset files depend on.
@@ -110,63 +82,63 @@ struct Row
 // clang-format off
 inline constexpr std::array table {
     Row { .id = "bypass", .name = "Bypass", .kind = Kind::toggle,
-          .toEngine = ToEngine::switchedOn, .feeds = feed<&BlockSettings::bypass>, .listenerSlot = 0, .presetSlot = 7 },
+          .toEngine = ToEngine::switchedOn, .listenerSlot = 0, .presetSlot = 7 },
     Row { .id = "mode", .name = "Mode", .kind = Kind::choice, .choices = { "Filter", "Sample/Hold", "Envelope" },
-          .toEngine = ToEngine::truncatedIndex, .feeds = feed<&BlockSettings::mode>, .listenerSlot = 1, .presetSlot = 0 },
+          .toEngine = ToEngine::truncatedIndex, .listenerSlot = 1, .presetSlot = 0 },
     Row { .id = "speed", .name = "Speed", .kind = Kind::real,
           .minimum = 0.05f, .maximum = 15.0f, .skew = 0.3f, .defaultValue = 1.0f,
-          .feeds = feed<&BlockSettings::speed>, .listenerSlot = 2, .presetSlot = 1 },
+          .listenerSlot = 2, .presetSlot = 1 },
     Row { .id = "range", .name = "Range", .kind = Kind::real,
           .minimum = 80.0f, .maximum = 3000.0f, .skew = 0.3f, .defaultValue = 500.0f,
-          .feeds = feed<&BlockSettings::range>, .listenerSlot = 3, .presetSlot = 2 },
+          .listenerSlot = 3, .presetSlot = 2 },
     Row { .id = "resonance", .name = "Resonance", .kind = Kind::real,
           .minimum = 0.5f, .maximum = 10.0f, .skew = 0.5f, .defaultValue = 0.707f,
-          .feeds = feed<&BlockSettings::resonance>, .listenerSlot = 4, .presetSlot = 3 },
+          .listenerSlot = 4, .presetSlot = 3 },
     Row { .id = "sensitivity", .name = "Envelope Sensitivity", .kind = Kind::real,
           .minimum = 1.0f, .maximum = 12.0f, .skew = 0.5f, .defaultValue = 6.0f,
-          .feeds = feed<&BlockSettings::sensitivity>, .listenerSlot = 6, .presetSlot = 9 },
+          .listenerSlot = 6, .presetSlot = 9 },
     Row { .id = "attack", .name = "Envelope Attack", .kind = Kind::real,
           .minimum = 0.5f, .maximum = 50.0f, .skew = 0.4f, .defaultValue = 1.5f,
-          .feeds = feed<&BlockSettings::attack>, .listenerSlot = 7, .presetSlot = 10 },
+          .listenerSlot = 7, .presetSlot = 10 },
     Row { .id = "depth", .name = "Depth", .kind = Kind::real,
           .minimum = 0.5f, .maximum = 4.0f, .skew = 0.5f, .defaultValue = 2.0f,
-          .feeds = feed<&BlockSettings::depth>, .listenerSlot = 5, .presetSlot = 8 },
+          .listenerSlot = 5, .presetSlot = 8 },
     Row { .id = "mix", .name = "Mix", .kind = Kind::real,
           .minimum = 0.0f, .maximum = 100.0f, .step = 0.1f, .defaultValue = 50.0f,
-          .toEngine = ToEngine::percentToFraction, .feeds = feed<&BlockSettings::mix>, .listenerSlot = 8, .presetSlot = 4,
+          .toEngine = ToEngine::percentToFraction, .listenerSlot = 8, .presetSlot = 4,
           .presetDefault = 100.0f },
     Row { .id = "tempoSync", .name = "Tempo Sync", .kind = Kind::choice,
           .choices = { "Off", "4 Bars", "2 Bars", "1 Bar", "1/2", "1/4", "1/8", "1/16" },
-          .toEngine = ToEngine::truncatedIndex, .feeds = feed<&BlockSettings::tempoSync>, .listenerSlot = 9, .presetSlot = 5 },
+          .toEngine = ToEngine::truncatedIndex, .listenerSlot = 9, .presetSlot = 5 },
     Row { .id = "filterType", .name = "Filter Type", .kind = Kind::choice,
           .choices = { "Lowpass", "Bandpass", "Highpass", "Notch", "Peak" },
-          .toEngine = ToEngine::truncatedIndex, .feeds = feed<&BlockSettings::filterType>, .listenerSlot = 10, .presetSlot = 6 },
+          .toEngine = ToEngine::truncatedIndex, .listenerSlot = 10, .presetSlot = 6 },
     Row { .id = "lfoWaveform", .name = "LFO Waveform", .kind = Kind::choice,
           .choices = { "Triangle", "Sine", "Square", "Sawtooth", "Random" },
-          .toEngine = ToEngine::clampedIndex, .feeds = feed<&BlockSettings::lfoWaveform>, .listenerSlot = 11, .presetSlot = 13 },
+          .toEngine = ToEngine::clampedIndex, .listenerSlot = 11, .presetSlot = 13 },
     Row { .id = "quality", .name = "Quality", .kind = Kind::choice, .defaultValue = 2.0f,
           .choices = { "Off", "Eco", "Standard", "High" },
-          .toEngine = ToEngine::clampedIndex, .feeds = feed<&BlockSettings::quality>, .listenerSlot = 12, .presetSlot = 12,
+          .toEngine = ToEngine::clampedIndex, .listenerSlot = 12, .presetSlot = 12,
           .presetLastIndex = 5 },
     Row { .id = "cabinet", .name = "Cabinet", .kind = Kind::choice,
           .choices = { "Direct", "Rotating (Subtle)", "Rotating (Full)" },
-          .toEngine = ToEngine::clampedIndex, .feeds = feed<&BlockSettings::cabinet>, .listenerSlot = 13, .presetSlot = 14 },
+          .toEngine = ToEngine::clampedIndex, .listenerSlot = 13, .presetSlot = 14 },
     Row { .id = "cabinet2mic", .name = "Cabinet 2-Mic Stereo", .kind = Kind::toggle,
-          .toEngine = ToEngine::switchedOn, .feeds = feed<&BlockSettings::cabinet2mic>, .listenerSlot = 14, .presetSlot = 15 },
+          .toEngine = ToEngine::switchedOn, .listenerSlot = 14, .presetSlot = 15 },
     Row { .id = "cabinetRate", .name = "Cabinet Rotor Rate", .kind = Kind::real,
           .minimum = 0.1f, .maximum = 10.0f, .skew = 0.4f, .defaultValue = 6.8f,
-          .feeds = feed<&BlockSettings::cabinetRate>, .listenerSlot = 15, .presetSlot = 16 },
+          .listenerSlot = 15, .presetSlot = 16 },
     Row { .id = "cabinetMicSpacing", .name = "Cabinet Mic Spacing", .kind = Kind::real,
           .minimum = 0.0f, .maximum = 180.0f, .step = 0.1f, .defaultValue = 180.0f,
-          .feeds = feed<&BlockSettings::cabinetMicSpacing>, .listenerSlot = 16, .presetSlot = 17 },
+          .listenerSlot = 16, .presetSlot = 17 },
     Row { .id = "cabinetMicAngle", .name = "Cabinet Mic Angle", .kind = Kind::real,
           .minimum = 0.0f, .maximum = 360.0f, .step = 0.1f, .defaultValue = 0.0f,
-          .toEngine = ToEngine::wrappedDegrees, .feeds = feed<&BlockSettings::cabinetMicAngle>, .listenerSlot = 17, .presetSlot = 18 },
+          .toEngine = ToEngine::wrappedDegrees, .listenerSlot = 17, .presetSlot = 18 },
     Row { .id = "otaModel", .name = "OTA Model", .kind = Kind::choice, .choices = { "Authentic", "Smooth" },
-          .toEngine = ToEngine::clampedIndex, .feeds = feed<&BlockSettings::otaModel>, .listenerSlot = 18, .presetSlot = 19 },
+          .toEngine = ToEngine::clampedIndex, .listenerSlot = 18, .presetSlot = 19 },
     Row { .id = "output", .name = "Output", .kind = Kind::real,
           .minimum = 0.0f, .maximum = 100.0f, .step = 0.1f, .defaultValue = 50.0f,
-          .toEngine = ToEngine::squaredGain, .feeds = feed<&BlockSettings::outputGain>, .listenerSlot = 19, .presetSlot = 11 },
+          .toEngine = ToEngine::squaredGain, .listenerSlot = 19, .presetSlot = 11 },
 };
 // clang-format on
 
@@ -239,14 +211,8 @@ namespace detail
         for (size_t i = 0; i < table.size(); ++i)
         {
             const auto& row = table[i];
-            if (indexOf (row.id) != (int) i || row.name == nullptr || row.feeds.store == nullptr)
+            if (indexOf (row.id) != (int) i || row.name == nullptr)
                 return false;
-            // The conversion's result must be what the fed engine field holds, and each field is fed once.
-            if (wordOf (row.toEngine) != row.feeds.word)
-                return false;
-            for (size_t j = 0; j < i; ++j)
-                if (table[j].feeds.store == row.feeds.store)
-                    return false;
 
             switch (row.kind)
             {
@@ -282,40 +248,5 @@ inline constexpr auto listenerOrder = detail::idsBy (&Row::listenerSlot);
 
 /** The order presets are hashed and applied in, and their attributes written in. */
 inline constexpr auto presetOrder = detail::idsBy (&Row::presetSlot);
-
-//==============================================================================
-// The engine's conversions of plain values.
-
-using velmor::wrapDegrees;
-
-inline float squaredGain (float value, float lo, float hi) noexcept
-{
-    const float c = std::clamp (value, lo, hi);
-    return std::clamp (c * c * 0.0004f, 0.0f, 4.0f);
-}
-
-inline int clampedIndex (float value, int lastIndex) noexcept
-{
-    const int i = static_cast<int> (value);
-    return i < 0 ? 0 : (i > lastIndex ? lastIndex : i);
-}
-
-/** A plain value as the one word the engine's field receives (see Feed). */
-inline std::uint32_t toEngineWord (const Row& row, float v) noexcept
-{
-    switch (row.toEngine)
-    {
-        case ToEngine::clamped: return std::bit_cast<std::uint32_t> (std::clamp (v, row.minimum, row.maximum));
-        case ToEngine::percentToFraction:
-            return std::bit_cast<std::uint32_t> (std::clamp (v, row.minimum, row.maximum) * 0.01f);
-        case ToEngine::squaredGain: return std::bit_cast<std::uint32_t> (squaredGain (v, row.minimum, row.maximum));
-        case ToEngine::wrappedDegrees: return std::bit_cast<std::uint32_t> (wrapDegrees (v));
-        case ToEngine::truncatedIndex: return std::bit_cast<std::uint32_t> (static_cast<std::int32_t> (v));
-        case ToEngine::clampedIndex:
-            return std::bit_cast<std::uint32_t> (static_cast<std::int32_t> (clampedIndex (v, numChoices (row) - 1)));
-        case ToEngine::switchedOn: return v > 0.5f ? 1u : 0u;
-    }
-    return 0;
-}
 
 } // namespace velmor::params
