@@ -88,6 +88,7 @@ inline constexpr std::array table {
     Row { .id = "speed", .name = "Speed", .kind = Kind::real,
           .minimum = 0.05f, .maximum = 15.0f, .skew = 0.3f, .defaultValue = 1.0f,
           .listenerSlot = 2, .presetSlot = 1 },
+    // The panel's Range knob turns logarithmically (equal turns, equal intervals); the host's slider uses this skew.
     Row { .id = "range", .name = "Range", .kind = Kind::real,
           .minimum = 80.0f, .maximum = 3000.0f, .skew = 0.3f, .defaultValue = 500.0f,
           .listenerSlot = 3, .presetSlot = 2 },

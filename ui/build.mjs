@@ -7,6 +7,7 @@ import { readFile, writeFile, mkdir } from 'node:fs/promises';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { createRequire } from 'node:module';
+import { generateParameters } from './tools/parameters.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const require = createRequire(import.meta.url);
@@ -60,6 +61,7 @@ async function writeIfChanged(path, data) {
 }
 
 export async function build(outDir) {
+  generateParameters();
   const { renderPage } = await import('./src/markup/page.js');
   const [css, script, vexapedia, scope, content] = await Promise.all([
     bundle('src/styles/index.css', 'css'),

@@ -1,6 +1,6 @@
 // How the context menu formats, parses and resets each parameter.
 import {
-  KNOB_CONFIG, MODE_NAMES, FILTER_TYPE_OPTIONS, FILTER_TYPE_LONG, TEMPO_SYNC_OPTIONS, LFO_WAVEFORM_OPTIONS, LFO_WAVEFORM_LONG,
+  PARAMETER, KNOB_CONFIG, MODE_NAMES, FILTER_TYPE_OPTIONS, FILTER_TYPE_LONG, TEMPO_SYNC_OPTIONS, LFO_WAVEFORM_OPTIONS, LFO_WAVEFORM_LONG,
   CABINET_OPTIONS, CABINET_LONG, OTA_OPTIONS, OTA_LONG, QUALITY_NAMES, QUALITY_OPTIONS, QUALITY_TIPS, CABINET_RATE, SCOPE_MODE_LABELS,
 } from './tables.js';
 import { formatKnob, FORMATTERS, indexOf, clampRotorRate, fixedTrimmed } from './formatters.js';
@@ -66,23 +66,23 @@ function copiesPrecisely(strategy, unit) {
 }
 
 const STRATEGIES = {
-  mode: enumeration(MODE_NAMES, 0, [...labelsOf('mode', SCOPE_MODE_LABELS), ['Sample and Hold', 1], ['Sample & Hold', 1]]),
-  filterType: enumeration(FILTER_TYPE_OPTIONS, 0, labelsOf('filterType', FILTER_TYPE_LONG)),
-  tempoSync: enumeration(TEMPO_SYNC_OPTIONS, 0, labelsOf('tempoSync')),
-  lfoWaveform: enumeration(LFO_WAVEFORM_LONG, 0, labelsOf('lfoWaveform', LFO_WAVEFORM_OPTIONS)),
+  mode: enumeration(MODE_NAMES, PARAMETER.mode.default, [...labelsOf('mode', SCOPE_MODE_LABELS), ['Sample and Hold', 1], ['Sample & Hold', 1]]),
+  filterType: enumeration(FILTER_TYPE_OPTIONS, PARAMETER.filterType.default, labelsOf('filterType', FILTER_TYPE_LONG, PARAMETER.filterType.choices)),
+  tempoSync: enumeration(TEMPO_SYNC_OPTIONS, PARAMETER.tempoSync.default, labelsOf('tempoSync', PARAMETER.tempoSync.choices)),
+  lfoWaveform: enumeration(LFO_WAVEFORM_LONG, PARAMETER.lfoWaveform.default, labelsOf('lfoWaveform', LFO_WAVEFORM_OPTIONS)),
   // The Cabinet dialog's card and radios name the rotating modes too.
-  cabinet: enumeration(CABINET_LONG, 0, [...labelsOf('cabinet', CABINET_OPTIONS), ['Rotating', 1], ['Subtle', 1], ['Full', 2]]),
-  otaModel: enumeration(OTA_LONG, 0, labelsOf('otaModel', OTA_OPTIONS)),
-  quality: enumeration(QUALITY_NAMES, 2, labelsOf('quality', QUALITY_OPTIONS, QUALITY_TIPS)),
+  cabinet: enumeration(CABINET_LONG, PARAMETER.cabinet.default, [...labelsOf('cabinet', CABINET_OPTIONS), ['Rotating', 1], ['Subtle', 1], ['Full', 2]]),
+  otaModel: enumeration(OTA_LONG, PARAMETER.otaModel.default, labelsOf('otaModel', OTA_OPTIONS)),
+  quality: enumeration(QUALITY_NAMES, PARAMETER.quality.default, labelsOf('quality', QUALITY_OPTIONS, QUALITY_TIPS)),
   bypass: {
     kind: 'discrete',
-    default: 0,
+    default: PARAMETER.bypass.default,
     format: (v) => (Number(v) > 0.5 ? 'Bypassed' : 'Active'),
     parse: (text) => parseSwitch(['bypass', 'bypassed', 'on', 'true', '1'], ['active', 'off', 'false', '0'], text),
   },
   cabinet2mic: {
     kind: 'switchNoGesture',
-    default: 0,
+    default: PARAMETER.cabinet2mic.default,
     format: (v) => (Number(v) > 0.5 ? 'Stereo' : 'Single'),
     parse: (text) => parseSwitch(['stereo', '2-mic', '2mic', 'two', 'on', 'true', '1'], ['single', 'mono', 'one', 'off', 'false', '0'], text),
   },
@@ -94,13 +94,13 @@ const STRATEGIES = {
   }, ' Hz'),
   cabinetMicSpacing: copiesPrecisely({
     kind: 'discrete',
-    default: 180,
+    default: PARAMETER.cabinetMicSpacing.default,
     format: (v) => FORMATTERS.degrees(Number(v)),
-    parse: (text) => { const n = firstNumber(text); return n === null ? null : clamp(n, 0, 180); },
+    parse: (text) => { const n = firstNumber(text); return n === null ? null : clamp(n, PARAMETER.cabinetMicSpacing.min, PARAMETER.cabinetMicSpacing.max); },
   }, '\u00b0'),
   cabinetMicAngle: copiesPrecisely({
     kind: 'discrete',
-    default: 0,
+    default: PARAMETER.cabinetMicAngle.default,
     format: (v) => FORMATTERS.degrees(Number(v)),
     parse: (text) => { const n = firstNumber(text); return n === null ? null : ((n % 360) + 360) % 360; },
   }, '\u00b0'),

@@ -17,7 +17,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import {
-  INITIAL_VALUES, KNOB_CONFIG, CABINET_RATE, CABINET_SLIDERS, MODE_NAMES, FILTER_TYPE_OPTIONS, FILTER_TYPE_LONG,
+  PARAMETER, INITIAL_VALUES, KNOB_CONFIG, CABINET_RATE, CABINET_SLIDERS, MODE_NAMES, FILTER_TYPE_OPTIONS, FILTER_TYPE_LONG,
   TEMPO_SYNC_OPTIONS, QUALITY_OPTIONS, QUALITY_NAMES, LFO_WAVEFORM_OPTIONS, LFO_WAVEFORM_LONG, CABINET_OPTIONS,
   CABINET_LONG, OTA_OPTIONS, OTA_LONG,
 } from '../../src/tables.js';
@@ -143,20 +143,11 @@ test('content: markup is only strong, em and wiki links, and every link and rela
   }
 });
 
-/** Host choice names by parameter id, from the processor's parameter table. */
-async function hostParameters() {
-  const text = await source('processor/Parameters.h');
-  const rows = {};
-  for (const chunk of text.split('Row {').slice(1)) {
-    const id = chunk.match(/\.id = "([^"]+)"/)[1];
-    const choices = chunk.match(/\.choices = \{([^}]*)\}/);
-    const num = (field) => { const m = chunk.match(new RegExp(`\\.${field} = ([\\d.]+)f`)); return m ? Number(m[1]) : undefined; };
-    rows[id] = {
-      choices: choices ? [...choices[1].matchAll(/"([^"]*)"/g)].map((m) => m[1]) : null,
-      minimum: num('minimum'), maximum: num('maximum'), defaultValue: num('defaultValue'),
-    };
-  }
-  return rows;
+/** The host's ranges, defaults and choice names by parameter id (the page's build prints them from the C++ table). */
+function hostParameters() {
+  return Object.fromEntries(Object.entries(PARAMETER).map(([id, p]) => [id, {
+    choices: p.kind === 'choice' ? p.choices : null, minimum: p.min, maximum: p.max, defaultValue: p.default,
+  }]));
 }
 
 const SWITCH_NAMES = (id) => [[0, 1].map((v) => getParamStrategy(id).format(v))];
@@ -178,7 +169,7 @@ const PAGE_REALS = {
 };
 
 test('content: every quoted range, default, unit and choice matches the page\'s tables and the processor', async () => {
-  const host = await hostParameters();
+  const host = hostParameters();
   const beats = Object.fromEntries([...(await source('dsp/TempoSync.cpp')).matchAll(/case (\d+):\s*return ([\d.]+);/g)].map((m) => [Number(m[1]), Number(m[2])]));
   const qualityFactor = (i) => SELECT_DIALOGS.find((d) => d.param === 'quality').options[i].name.match(/\d+\u00d7/)[0];
   const described = new Set();
