@@ -25,6 +25,16 @@ namespace
 
     constexpr int chunkSize = SmoothInputStage::maxCount;
 
+    /** The voices' values as lanes of T: one voice's for float, two side by side for SimdFloat. */
+    template <typename T>
+    inline T lanePairOf (const float* values) noexcept
+    {
+        if constexpr (twoLanes<T>)
+            return SimdFloat::stereo (values[0], values[1]);
+        else
+            return values[0];
+    }
+
     /** What the preparing stage leaves for the filter, four lanes per sample: the channels' lanes,
         and for two channels their copies in lanes 2 and 3. Every lane a sample reads is written
         before it, so a chunk needs no clearing. */
@@ -63,80 +73,58 @@ namespace
             storeLanes (ota::smoothBound (tuning.q), p.bound[i]);
     }
 
-    /** The voices' cutoff modulation in lanes. In Filter mode the two voices normally hold the
-        same modulation state, and then compute the same coefficients: the first voice's serve
-        both, four samples at a time (sweepSteps), and the second takes its state at the end.
-        Otherwise each voice's modulation runs in its own lane. */
-    template <typename T>
-    struct ModulationLanes
+    /** In Filter mode the two voices normally hold the same modulation state, and then compute
+        the same coefficients: the first voice's serve both, four samples at a time (sweepSteps),
+        and the second takes its state at the end. Kept apart from the rest of the call's state:
+        sweepSteps takes its address. */
+    struct SharedSweep
     {
-        bool shared;
-        VoiceSweep<float> sharedSweep;
-        VoiceSweep<T> sweep {};
-        alignas (16) float groupValues[4];   // shared: the samples' values until their group is complete
-        OtaTuning<float> groupTunings[4];
+        VoiceSweep<float> sweep;
+        alignas (16) float values[4] {};   // the samples' values until their group is complete
+        OtaTuning<float> tunings[4];
 
-        explicit ModulationLanes (const std::array<ChannelVoice, 2>& voices) noexcept
-            : shared (twoLanes<T> && voices[1].sharesFilterModulationWith (voices[0])), sharedSweep (voices[0].sweep())
-        {
-            if constexpr (twoLanes<T>)
-            {
-                if (! shared)
-                    sweep = stereoOf (voices[0].sweep(), voices[1].sweep());
-            }
-            else
-            {
-                sweep = sharedSweep;
-            }
-        }
-
-        /** Sample index of count with the voices' modulation values; tune (i, tuning) takes the
-            filter's tuning for sample i (shared, once the group of four or the chunk is complete). */
+        /** Sample index of count with its modulation value; tune (i, tuning) takes the filter's
+            tuning for sample i once the group of four (or the chunk) is complete. */
         template <typename Tune>
-        VELMOR_INLINE_STEP void step (const float* values, int index, int count, double rate, OtaModel model, Tune&& tune) noexcept
+        VELMOR_INLINE_STEP void step (float value, int index, int count, double rate, OtaModel model, Tune&& tune) noexcept
         {
-            if constexpr (twoLanes<T>)
-            {
-                if (shared)
-                {
-                    groupValues[index & 3] = values[0];
-                    if ((index & 3) != 3 && index != count - 1)
-                        return;
+            values[index & 3] = value;
+            if ((index & 3) != 3 && index != count - 1)
+                return;
 
-                    const int first = index & ~3;
-                    sweepSteps (sharedSweep, groupValues, index - first + 1, rate, model, groupTunings);
-                    for (int i = first; i <= index; ++i)
-                    {
-                        const auto& t = groupTunings[i - first];
-                        tune (i, OtaTuning<SimdFloat> { t.cutoff, t.q, t.g, t.g1, t.g2, t.k, t.d, t.lastCutoff });
-                    }
-                    return;
-                }
-
-                sweepStep (sweep, SimdFloat::stereo (values[0], values[1]), rate, model);
-            }
-            else
+            const int first = index & ~3;
+            sweepSteps (sweep, values, index - first + 1, rate, model, tunings);
+            for (int i = first; i <= index; ++i)
             {
-                sweepStep (sweep, values[0], rate, model);
-            }
-
-            tune (index, sweep.filter);
-        }
-
-        /** The voices take back what the steps changed. */
-        void keep (std::array<ChannelVoice, 2>& voices) const noexcept
-        {
-            if constexpr (twoLanes<T>)
-            {
-                voices[0].takeSweep (shared ? sharedSweep : channelOf (sweep, 0));
-                voices[1].takeSweep (shared ? sharedSweep : channelOf (sweep, 1));
-            }
-            else
-            {
-                voices[0].takeSweep (sweep);
+                const auto& t = tunings[i - first];
+                tune (i, OtaTuning<SimdFloat> { t.cutoff, t.q, t.g, t.g1, t.g2, t.k, t.d, t.lastCutoff });
             }
         }
     };
+
+    /** The voices' modulation states as lanes of T, each voice's in its own lane, and back. */
+    template <typename T>
+    inline VoiceSweep<T> sweepLanes (const std::array<ChannelVoice, 2>& voices) noexcept
+    {
+        if constexpr (twoLanes<T>)
+            return stereoOf (voices[0].sweep(), voices[1].sweep());
+        else
+            return voices[0].sweep();
+    }
+
+    template <typename T>
+    inline void keepSweepLanes (std::array<ChannelVoice, 2>& voices, const VoiceSweep<T>& sweep) noexcept
+    {
+        if constexpr (twoLanes<T>)
+        {
+            voices[0].takeSweep (channelOf (sweep, 0));
+            voices[1].takeSweep (channelOf (sweep, 1));
+        }
+        else
+        {
+            voices[0].takeSweep (sweep);
+        }
+    }
 }
 
 void FilterCore::prepare (double rate) noexcept
@@ -376,7 +364,12 @@ void FilterCore::run (float* const* channels, int m, const MixGains& gains) noex
     const OtaModel model = voices[0].filter.model;
     const Response heard = voices[0].filter.response;
 
-    ModulationLanes<T> modulation (voices);
+    // Each voice's modulation runs in its own lane, unless the two share theirs.
+    const bool shared = twoLanes<T> && voices[1].sharesFilterModulationWith (voices[0]);
+    SharedSweep sharedSweep { voices[0].sweep() };
+    VoiceSweep<T> sweep {};
+    if (! shared)
+        sweep = sweepLanes<T> (voices);
     DcBlockerState<T> inputBlock = stateLanes<T> (inputBlockers[0].state(), inputBlockers[1].state());
     DcBlockerState<T> outputBlock = stateLanes<T> (outputBlockers[0].state(), outputBlockers[1].state());
     OtaNodes<T> nodes = stateLanes<T> (voices[0].filter.nodes(), voices[1].filter.nodes());
@@ -402,8 +395,18 @@ void FilterCore::run (float* const* channels, int m, const MixGains& gains) noex
         for (int j = 0; j < numVoices; ++j)
             values[j] = voices[(size_t) j].modulationValue (laneOf (dry, j), oscillator.smoothedOutput, oscillator.trigger);
 
-        modulation.step (values, index, count, rate, model,
-                         [&p] (int i, const auto& tuning) noexcept { keepTuning<smooth> (p, i, tuning); });
+        const auto keep = [&p] (int i, const auto& tuning) noexcept { keepTuning<smooth> (p, i, tuning); };
+        if constexpr (twoLanes<T>)
+        {
+            if (shared)
+            {
+                sharedSweep.step (values[0], index, count, rate, model, keep);
+                return;
+            }
+        }
+
+        sweepStep (sweep, lanePairOf<T> (values), rate, model);
+        keep (index, sweep.filter);
     };
 
     // A prepared chunk's input, lined up with the Smooth model's saturated path (the lines take
@@ -456,7 +459,16 @@ void FilterCore::run (float* const* channels, int m, const MixGains& gains) noex
     keepStateLanes (inputBlock, inputBlockers[0].state(), inputBlockers[1].state());
     keepStateLanes (outputBlock, outputBlockers[0].state(), outputBlockers[1].state());
     keepStateLanes (nodes, voices[0].filter.nodes(), voices[1].filter.nodes());
-    modulation.keep (voices);
+
+    if (shared)
+    {
+        voices[0].takeSweep (sharedSweep.sweep);
+        voices[1].takeSweep (sharedSweep.sweep);
+    }
+    else
+    {
+        keepSweepLanes (voices, sweep);
+    }
 }
 
 } // namespace velmor
