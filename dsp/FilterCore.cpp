@@ -1,5 +1,6 @@
 #include "dsp/FilterCore.h"
 
+#include "dsp/ChunkPipeline.h"
 #include "dsp/Lanes.h"
 #include "dsp/NumericHelpers.h"
 #include "dsp/SmoothInputStage.h"
@@ -17,6 +18,112 @@ namespace
     inline T conditionInput (T x) noexcept
     {
         return select (finiteLanes (x), clampLanes (x, T (-10.0f), T (10.0f)), T (0.0f));
+    }
+
+    template <typename T>
+    constexpr bool twoLanes = std::is_same_v<T, SimdFloat>;
+
+    constexpr int chunkSize = SmoothInputStage::maxCount;
+
+    /** The voices' values as lanes of T: one voice's for float, two side by side for SimdFloat. */
+    template <typename T>
+    inline T lanePairOf (const float* values) noexcept
+    {
+        if constexpr (twoLanes<T>)
+            return SimdFloat::stereo (values[0], values[1]);
+        else
+            return values[0];
+    }
+
+    /** What the preparing stage leaves for the filter, four lanes per sample: the channels' lanes,
+        and for two channels their copies in lanes 2 and 3. Every lane a sample reads is written
+        before it, so a chunk needs no clearing. */
+    struct PreparedChunk
+    {
+        alignas (16) float input[chunkSize][4];
+        alignas (16) float aligned[chunkSize][4];
+        alignas (16) float k[chunkSize][4];
+        alignas (16) float g1[chunkSize][4];
+        alignas (16) float g2[chunkSize][4];
+        alignas (16) float d[chunkSize][4];
+        alignas (16) float bound[chunkSize][4];       // Smooth model only
+        alignas (16) float saturated[chunkSize][4];   // Smooth model only: the filter's inputs
+    };
+
+    /** Lanes 2 and 3 repeat the channels in lanes 0 and 1, so every lane-wide decision is the
+        channels' own. */
+    inline void repeatChannels (float (*lanes)[4], int count) noexcept
+    {
+        for (int k = 0; k < count; ++k)
+        {
+            lanes[k][2] = lanes[k][0];
+            lanes[k][3] = lanes[k][1];
+        }
+    }
+
+    /** The filter's tuning for sample i of a prepared chunk. */
+    template <bool smooth, typename Tuning>
+    inline void keepTuning (PreparedChunk& p, int i, const Tuning& tuning) noexcept
+    {
+        storeLanes (tuning.k, p.k[i]);
+        storeLanes (tuning.g1, p.g1[i]);
+        storeLanes (tuning.g2, p.g2[i]);
+        storeLanes (tuning.d, p.d[i]);
+        if constexpr (smooth)
+            storeLanes (ota::smoothBound (tuning.q), p.bound[i]);
+    }
+
+    /** In Filter mode the two voices normally hold the same modulation state, and then compute
+        the same coefficients: the first voice's serve both, four samples at a time (sweepSteps),
+        and the second takes its state at the end. Kept apart from the rest of the call's state:
+        sweepSteps takes its address. */
+    struct SharedSweep
+    {
+        VoiceSweep<float> sweep;
+        alignas (16) float values[4] {};   // the samples' values until their group is complete
+        OtaTuning<float> tunings[4];
+
+        /** Sample index of count with its modulation value; tune (i, tuning) takes the filter's
+            tuning for sample i once the group of four (or the chunk) is complete. */
+        template <typename Tune>
+        VELMOR_INLINE_STEP void step (float value, int index, int count, double rate, OtaModel model, Tune&& tune) noexcept
+        {
+            values[index & 3] = value;
+            if ((index & 3) != 3 && index != count - 1)
+                return;
+
+            const int first = index & ~3;
+            sweepSteps (sweep, values, index - first + 1, rate, model, tunings);
+            for (int i = first; i <= index; ++i)
+            {
+                const auto& t = tunings[i - first];
+                tune (i, OtaTuning<SimdFloat> { t.cutoff, t.q, t.g, t.g1, t.g2, t.k, t.d, t.lastCutoff });
+            }
+        }
+    };
+
+    /** The voices' modulation states as lanes of T, each voice's in its own lane, and back. */
+    template <typename T>
+    inline VoiceSweep<T> sweepLanes (const std::array<ChannelVoice, 2>& voices) noexcept
+    {
+        if constexpr (twoLanes<T>)
+            return stereoOf (voices[0].sweep(), voices[1].sweep());
+        else
+            return voices[0].sweep();
+    }
+
+    template <typename T>
+    inline void keepSweepLanes (std::array<ChannelVoice, 2>& voices, const VoiceSweep<T>& sweep) noexcept
+    {
+        if constexpr (twoLanes<T>)
+        {
+            voices[0].takeSweep (channelOf (sweep, 0));
+            voices[1].takeSweep (channelOf (sweep, 1));
+        }
+        else
+        {
+            voices[0].takeSweep (sweep);
+        }
     }
 }
 
@@ -252,80 +359,35 @@ void FilterCore::process (float* const* channels, int numChannels, int m) noexce
 template <typename T, bool smooth>
 void FilterCore::run (float* const* channels, int m, const MixGains& gains) noexcept
 {
-    constexpr bool stereo = std::is_same_v<T, SimdFloat>;
-    constexpr int numVoices = stereo ? 2 : 1;
+    constexpr int numVoices = twoLanes<T> ? 2 : 1;
+    const double rate = voices[0].filter.sampleRate;
+    const OtaModel model = voices[0].filter.model;
+    const Response heard = voices[0].filter.response;
+
+    // Each voice's modulation runs in its own lane, unless the two share theirs.
+    const bool shared = twoLanes<T> && voices[1].sharesFilterModulationWith (voices[0]);
+    SharedSweep sharedSweep { voices[0].sweep() };
+    VoiceSweep<T> sweep {};
+    if (! shared)
+        sweep = sweepLanes<T> (voices);
+    DcBlockerState<T> inputBlock = stateLanes<T> (inputBlockers[0].state(), inputBlockers[1].state());
+    DcBlockerState<T> outputBlock = stateLanes<T> (outputBlockers[0].state(), outputBlockers[1].state());
+    OtaNodes<T> nodes = stateLanes<T> (voices[0].filter.nodes(), voices[1].filter.nodes());
 
     // Software-pipelined in chunks: while the filter runs through one chunk, the oscillator, the
     // input stages and the voices' modulation (none of which reads the filter state) prepare the
     // next one. The filter's sample-to-sample dependency chain then never waits for its
     // coefficients, and the independent work fills the time the chain leaves idle.
-    constexpr int chunk = SmoothInputStage::maxCount;
-
-    // Every lane a sample reads is written before it (the channels' lanes, and for two channels
-    // their copies in lanes 2 and 3), so the buffers need no clearing per call.
-    struct Prepared
-    {
-        alignas (16) float input[chunk][4];
-        alignas (16) float aligned[chunk][4];
-        alignas (16) float k[chunk][4];
-        alignas (16) float g1[chunk][4];
-        alignas (16) float g2[chunk][4];
-        alignas (16) float d[chunk][4];
-        alignas (16) float bound[chunk][4];   // Smooth model only
-    };
-
-    Prepared prepared[2];
-    alignas (16) float saturated[chunk][4];   // the Smooth model's filter inputs
-
-    const double rate = voices[0].filter.sampleRate;
-    const OtaModel model = voices[0].filter.model;
-
-    // In Filter mode the two voices normally hold the same modulation state, and then compute the
-    // same coefficients: the first voice's serve both, and the second takes its state at the end.
-    const bool shared = stereo && voices[1].sharesFilterModulationWith (voices[0]);
-    VoiceSweep<float> sharedSweep = voices[0].sweep();
-
-    // Otherwise each voice's modulation runs in its own lane.
-    VoiceSweep<T> sweep {};
-    if constexpr (stereo)
-    {
-        if (! shared)
-            sweep = stereoOf (voices[0].sweep(), voices[1].sweep());
-    }
-    else
-    {
-        sweep = sharedSweep;
-    }
-
-    // In the shared case the modulation steps run four samples at a time (sweepSteps): the
-    // samples' values wait here until their group is complete.
-    alignas (16) float groupValues[4];
-    OtaTuning<float> groupTunings[4];
-
-    // The DC blockers run in the channels' lanes for the call.
-    DcBlockerState<T> inputBlock, outputBlock;
-    if constexpr (stereo)
-    {
-        inputBlock = stereoOf (inputBlockers[0].state(), inputBlockers[1].state());
-        outputBlock = stereoOf (outputBlockers[0].state(), outputBlockers[1].state());
-    }
-    else
-    {
-        inputBlock = inputBlockers[0].state();
-        outputBlock = outputBlockers[0].state();
-    }
-
-    const auto prepareSample = [&] (Prepared& p, int index, int at, int count) noexcept VELMOR_INLINE_STEP
+    const auto prepareSample = [&] (PreparedChunk& p, int index, int at, int count) noexcept VELMOR_INLINE_STEP
     {
         oscillator.step();
 
         T x;
-        if constexpr (stereo)
+        if constexpr (twoLanes<T>)
             x = SimdFloat::stereo (channels[0][at], channels[1][at]);
         else
             x = channels[0][at];
 
-        // Lanes 2 and 3 repeat the channels, so every lane-wide decision is the channels' own.
         const T dry = dcBlockStep (inputBlock, conditionInput (x));
         storeLanes (dry, p.input[index]);
 
@@ -333,155 +395,79 @@ void FilterCore::run (float* const* channels, int m, const MixGains& gains) noex
         for (int j = 0; j < numVoices; ++j)
             values[j] = voices[(size_t) j].modulationValue (laneOf (dry, j), oscillator.smoothedOutput, oscillator.trigger);
 
-        const auto keepAt = [&p] (int i, const auto& tuning) noexcept
-        {
-            storeLanes (tuning.k, p.k[i]);
-            storeLanes (tuning.g1, p.g1[i]);
-            storeLanes (tuning.g2, p.g2[i]);
-            storeLanes (tuning.d, p.d[i]);
-            if constexpr (smooth)
-                storeLanes (ota::smoothBound (tuning.q), p.bound[i]);
-        };
-        const auto keep = [&keepAt, index] (const auto& tuning) noexcept { keepAt (index, tuning); };
-
-        if constexpr (stereo)
+        const auto keep = [&p] (int i, const auto& tuning) noexcept { keepTuning<smooth> (p, i, tuning); };
+        if constexpr (twoLanes<T>)
         {
             if (shared)
             {
-                groupValues[index & 3] = values[0];
-                if ((index & 3) != 3 && index != count - 1)
-                    return;
-
-                const int first = index & ~3;
-                sweepSteps (sharedSweep, groupValues, index - first + 1, rate, model, groupTunings);
-                for (int i = first; i <= index; ++i)
-                {
-                    const auto& t = groupTunings[i - first];
-                    keepAt (i, OtaTuning<SimdFloat> { t.cutoff, t.q, t.g, t.g1, t.g2, t.k, t.d, t.lastCutoff });
-                }
+                sharedSweep.step (values[0], index, count, rate, model, keep);
                 return;
             }
-
-            sweepStep (sweep, SimdFloat::stereo (values[0], values[1]), rate, model);
-        }
-        else
-        {
-            sweepStep (sweep, values[0], rate, model);
         }
 
-        keep (sweep.filter);
+        sweepStep (sweep, lanePairOf<T> (values), rate, model);
+        keep (index, sweep.filter);
     };
 
-    // A prepared chunk's input, lined up with the Smooth model's saturated path; the lines take
-    // every input whichever model runs, so a change of model finds their history.
-    const auto alignChunk = [this] (Prepared& p, int count) noexcept
+    // A prepared chunk's input, lined up with the Smooth model's saturated path (the lines take
+    // every input whichever model runs, so a change of model finds their history); and the Smooth
+    // model's input saturation, which never reads the filter, a whole chunk at a time.
+    const auto prepareChunk = [this] (PreparedChunk& p, int count) noexcept
     {
         for (int j = 0; j < numVoices; ++j)
             inputDelays[(size_t) j].process (&p.input[0][j], &p.aligned[0][j], 4, count);
+        if constexpr (twoLanes<T>)
+            repeatChannels (p.aligned, count);
 
-        if constexpr (stereo)
-            for (int k = 0; k < count; ++k)
-            {
-                p.aligned[k][2] = p.aligned[k][0];
-                p.aligned[k][3] = p.aligned[k][1];
-            }
-    };
-
-    OtaNodes<T> nodes;
-    if constexpr (stereo)
-        nodes = stereoOf (voices[0].filter.nodes(), voices[1].filter.nodes());
-    else
-        nodes = voices[0].filter.nodes();
-
-    const Response heard = voices[0].filter.response;
-
-    const int first = m < chunk ? m : chunk;
-    for (int k = 0; k < first; ++k)
-        prepareSample (prepared[0], k, k, first);
-    alignChunk (prepared[0], first);
-
-    for (int start = 0, current = 0; start < m; start += chunk, current ^= 1)
-    {
-        const int count = m - start < chunk ? m - start : chunk;
-        const int nextStart = start + chunk;
-        // Only the last chunk can be short, so the next one always fits in this one's loop.
-        const int nextCount = m - nextStart < chunk ? (m - nextStart > 0 ? m - nextStart : 0) : chunk;
-        const Prepared& now = prepared[current];
-        Prepared& next = prepared[current ^ 1];
-
-        // The Smooth model's input saturation never reads the filter: a whole chunk at a time.
         if constexpr (smooth)
         {
             for (int j = 0; j < numVoices; ++j)
-                SmoothInputStage::run (voices[(size_t) j].filter, &now.input[0][j], &now.aligned[0][j], &saturated[0][j], 4, count);
-
-            if constexpr (stereo)
-                for (int k = 0; k < count; ++k)
-                {
-                    saturated[k][2] = saturated[k][0];
-                    saturated[k][3] = saturated[k][1];
-                }
+                SmoothInputStage::run (voices[(size_t) j].filter, &p.input[0][j], &p.aligned[0][j], &p.saturated[0][j], 4, count);
+            if constexpr (twoLanes<T>)
+                repeatChannels (p.saturated, count);
         }
+    };
 
-        for (int k = 0; k < count; ++k)
-        {
-            OtaTuning<T> tuning;
-            tuning.k = loadLanes<T> (now.k[k]);
-            tuning.g1 = loadLanes<T> (now.g1[k]);
-            tuning.g2 = loadLanes<T> (now.g2[k]);
-            tuning.d = loadLanes<T> (now.d[k]);
-
-            if constexpr (smooth)
-                ota::smoothStep (nodes, loadLanes<T> (saturated[k]), tuning, loadLanes<T> (now.bound[k]));
-            else
-                ota::authenticStep (nodes, loadLanes<T> (now.input[k]), tuning);
-
-            // The voices share their mode, so the first voice's output level serves both lanes.
-            const T w = dcBlockStep (outputBlock, voices[0].output (ota::response (nodes, heard)));
-
-            const T dry = loadLanes<T> (smooth ? now.aligned[k] : now.input[k]);
-            float wetGain, dryGain;
-            gains.at (start + k, wetGain, dryGain);
-            const T out = clampLanes (w * T (wetGain) + dry * T (dryGain), T (-1.5f), T (1.5f));
-
-            for (int j = 0; j < numVoices; ++j)
-                channels[j][start + k] = laneOf (out, j);
-
-            if (k < nextCount)
-                prepareSample (next, k, nextStart + k, nextCount);
-        }
-
-        alignChunk (next, nextCount);
-    }
-
-    if constexpr (stereo)
+    const auto filterSample = [&] (const PreparedChunk& p, int k, int at) noexcept VELMOR_INLINE_STEP
     {
-        for (size_t j = 0; j < 2; ++j)
-        {
-            inputBlockers[j].state() = channelOf (inputBlock, (int) j);
-            outputBlockers[j].state() = channelOf (outputBlock, (int) j);
-        }
+        OtaTuning<T> tuning;
+        tuning.k = loadLanes<T> (p.k[k]);
+        tuning.g1 = loadLanes<T> (p.g1[k]);
+        tuning.g2 = loadLanes<T> (p.g2[k]);
+        tuning.d = loadLanes<T> (p.d[k]);
 
-        voices[0].filter.nodes() = channelOf (nodes, 0);
-        voices[1].filter.nodes() = channelOf (nodes, 1);
-
-        if (shared)
-        {
-            voices[0].takeSweep (sharedSweep);
-            voices[1].takeSweep (sharedSweep);
-        }
+        if constexpr (smooth)
+            ota::smoothStep (nodes, loadLanes<T> (p.saturated[k]), tuning, loadLanes<T> (p.bound[k]));
         else
-        {
-            voices[0].takeSweep (channelOf (sweep, 0));
-            voices[1].takeSweep (channelOf (sweep, 1));
-        }
+            ota::authenticStep (nodes, loadLanes<T> (p.input[k]), tuning);
+
+        // The voices share their mode, so the first voice's output level serves both lanes.
+        const T w = dcBlockStep (outputBlock, voices[0].output (ota::response (nodes, heard)));
+
+        const T dry = loadLanes<T> (smooth ? p.aligned[k] : p.input[k]);
+        float wetGain, dryGain;
+        gains.at (at, wetGain, dryGain);
+        const T out = clampLanes (w * T (wetGain) + dry * T (dryGain), T (-1.5f), T (1.5f));
+
+        for (int j = 0; j < numVoices; ++j)
+            channels[j][at] = laneOf (out, j);
+    };
+
+    PreparedChunk prepared[2];
+    runChunkPipeline (prepared, m, chunkSize, prepareSample, prepareChunk, filterSample);
+
+    keepStateLanes (inputBlock, inputBlockers[0].state(), inputBlockers[1].state());
+    keepStateLanes (outputBlock, outputBlockers[0].state(), outputBlockers[1].state());
+    keepStateLanes (nodes, voices[0].filter.nodes(), voices[1].filter.nodes());
+
+    if (shared)
+    {
+        voices[0].takeSweep (sharedSweep.sweep);
+        voices[1].takeSweep (sharedSweep.sweep);
     }
     else
     {
-        inputBlockers[0].state() = inputBlock;
-        outputBlockers[0].state() = outputBlock;
-        voices[0].filter.nodes() = nodes;
-        voices[0].takeSweep (sweep);
+        keepSweepLanes (voices, sweep);
     }
 }
 

@@ -386,4 +386,36 @@ S<float> channelOf (const S<SimdFloat>& both, int channel) noexcept
     return one;
 }
 
+/** One channel's state as lanes of T: the left one for float, the left and the right side by
+    side for SimdFloat. */
+template <typename T, template <typename> class S>
+S<T> stateLanes (const S<float>& left, const S<float>& right) noexcept
+{
+    if constexpr (std::is_same_v<T, SimdFloat>)
+    {
+        return stereoOf (left, right);
+    }
+    else
+    {
+        (void) right;
+        return left;
+    }
+}
+
+/** Back from stateLanes: the left channel's state, and with SimdFloat the right's. */
+template <template <typename> class S, typename T>
+void keepStateLanes (const S<T>& lanes, S<float>& left, S<float>& right) noexcept
+{
+    if constexpr (std::is_same_v<T, SimdFloat>)
+    {
+        left = channelOf (lanes, 0);
+        right = channelOf (lanes, 1);
+    }
+    else
+    {
+        (void) right;
+        left = lanes;
+    }
+}
+
 } // namespace velmor

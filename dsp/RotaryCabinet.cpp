@@ -1,5 +1,6 @@
 #include "dsp/RotaryCabinet.h"
 
+#include "dsp/ChunkPipeline.h"
 #include "dsp/Lanes.h"
 #include "dsp/NumericHelpers.h"
 
@@ -72,27 +73,96 @@ namespace
         return perLane (x, [] (float v) noexcept { return v >= 0.0f ? v - truncateLanes (v) : v - std::floor (v); });
     }
 
-    /** One channel's running filters: the presence peak's x1, x2, y1, y2, then the brightness
-        one-poles' moving corner and their two stages. */
-    template <typename T>
-    struct ChannelState
-    {
-        T x1, x2, y1, y2;
-        T tone, z1, z2;
-    };
+    using Voicing = RotaryCabinet::Voicing;
+    using State = RotaryCabinet::State;
 
-    /** The smoothed voicing as lanes: the presence peak's b0, b1, b2, a1, a2, the amplitude
-        modulation depth, the brightness corners and the two-stage mix. */
     template <typename T>
-    struct Voicing
+    using ChannelFilters = RotaryCabinet::ChannelFilters<T>;
+
+    template <typename T>
+    constexpr bool twoChannelLanes = std::is_same_v<T, SimdFloat>;
+
+    /** Lanes of T holding a left and a right value: float keeps the left (a mono block), SimdFloat
+        holds (left, right, left, right). */
+    template <typename T>
+    inline T lanePair (float left, float right) noexcept
+    {
+        if constexpr (twoChannelLanes<T>)
+        {
+            return SimdFloat::stereo (left, right);
+        }
+        else
+        {
+            (void) right;
+            return left;
+        }
+    }
+
+    /** The voicing one step of a one-pole smoother toward goal. */
+    inline Voicing glide (const Voicing& v, const Voicing& goal, float coefficient) noexcept
+    {
+        Voicing next;
+        for (size_t c = 0; c < v.peak.size(); ++c)
+            next.peak[c] = smoothToward (v.peak[c], goal.peak[c], coefficient);
+        next.modDepth = smoothToward (v.modDepth, goal.modDepth, coefficient);
+        next.tone = smoothToward (v.tone, goal.tone, coefficient);
+        next.open = smoothToward (v.open, goal.open, coefficient);
+        next.steep = smoothToward (v.steep, goal.steep, coefficient);
+        return next;
+    }
+
+    /** The voicing spread across the lanes the channels use. */
+    template <typename T>
+    struct VoicingLanes
     {
         T b0, b1, b2, a1, a2;
         T modDepth, tone, open, steep;
+
+        explicit VoicingLanes (const Voicing& v) noexcept
+            : b0 (v.peak[0]), b1 (v.peak[1]), b2 (v.peak[2]), a1 (v.peak[3]), a2 (v.peak[4]),
+              modDepth (v.modDepth), tone (v.tone), open (v.open), steep (v.steep)
+        {
+        }
+    };
+
+    /** The microphones' offsets on the rotor, in turns, for the left and the right channel. */
+    template <typename T>
+    inline T micOffsets (const State& s) noexcept
+    {
+        return lanePair<T> (s.angle * s.micSpread, s.spacing * s.micSpread + s.angle * s.micSpread);
+    }
+
+    /** The block's samples as lanes of T. With two microphones on a stereo block both hear the
+        channels' mean. */
+    template <typename T>
+    struct LaneIo
+    {
+        float* left;
+        float* right;
+        bool mixMics;
+
+        T read (int k) const noexcept
+        {
+            float inL = left[k];
+            float inR = twoChannelLanes<T> ? right[k] : 0.0f;
+
+            if (mixMics)
+                inL = inR = (inL + inR) / 2.0f;
+
+            return lanePair<T> (inL, inR);
+        }
+
+        void write (int k, T out) const noexcept
+        {
+            left[k] = laneOf (out, 0);
+            if constexpr (twoChannelLanes<T>)
+                right[k] = laneOf (out, 1);
+        }
     };
 
     /** One direct-form-I biquad step, y = b0 x + b1 x1 + b2 x2 - a1 y1 - a2 y2. */
     template <typename T>
-    inline T presencePeak (const Voicing<T>& c, ChannelState<T>& st, T x) noexcept
+    inline T presencePeak (const VoicingLanes<T>& c, ChannelFilters<T>& st, T x) noexcept
     {
         const T y = c.b0 * x + c.b1 * st.x1 + c.b2 * st.x2 - c.a1 * st.y1 - c.a2 * st.y2;
         st.x2 = st.x1;
@@ -135,12 +205,244 @@ namespace
     /** The brightness: two one-poles whose corner follows its goal through a 16 Hz smoother;
         steep mixes from the first stage (6 dB per octave) to the second (12). */
     template <typename T>
-    inline T brightness (const Voicing<T>& c, ChannelState<T>& st, T p, T target, T smoothing16Hz) noexcept
+    inline T brightness (const VoicingLanes<T>& c, ChannelFilters<T>& st, T p, T target, T smoothing16Hz) noexcept
     {
         st.tone = flush (st.tone + (target - st.tone) * smoothing16Hz);
         st.z1 = flush (st.z1 + (p - st.z1) * st.tone);
         st.z2 = flush (st.z2 + (st.z1 - st.z2) * st.tone);
         return st.z1 + (st.z2 - st.z1) * c.steep;
+    }
+
+    /** A block while some smoother moves: every step, sample by sample. */
+    template <typename T>
+    inline void runGliding (RotaryCabinet& cab, State& now, ChannelFilters<T>& st, const LaneIo<T>& io, int n) noexcept
+    {
+        const bool haveLines = cab.hasLines();
+        float* const delayLeft = haveLines ? cab.lineLeft.data() : nullptr;
+        float* const delayRight = haveLines ? cab.lineRight.data() : nullptr;
+        const StereoSources lines { delayLeft, delayRight };
+        const int size = cab.lineSize;
+        const T smoothing16Hz (cab.coeff16Hz), delayDepth (cab.delayDepth), delayBase (cab.baseDelay);
+        const float vibratoGoal = cab.full ? 1.0f : 0.0f;
+        const auto& goal = cab.targets;
+
+        for (int k = 0; k < n; ++k)
+        {
+            now.amount = smoothToward (now.amount, goal.amount, cab.coeff10ms);
+            const T amount (now.amount);
+            const T in = io.read (k);
+
+            if (now.amount <= 0.001f)
+            {
+                io.write (k, in);
+                continue;
+            }
+
+            now.voicing = glide (now.voicing, cab.voicingTarget, cab.coeff10ms);
+            const VoicingLanes<T> voicing (now.voicing);
+
+            T p = presencePeak (voicing, st, in);
+            now.rotorPhase = advanceRotor (now.rotorPhase, cab.phaseIncrement);
+
+            now.micSpread = smoothToward (now.micSpread, goal.micSpread, cab.coeff50ms);
+            now.spacing = smoothToward (now.spacing, goal.spacing, cab.coeff50ms);
+            now.angle = turnToward (now.angle, goal.angle, cab.coeff50ms);
+            const T offsets = micOffsets<T> (now);
+
+            if (haveLines)
+            {
+                delayLeft[now.writePosition] = laneOf (p, 0);
+                if constexpr (twoChannelLanes<T>)
+                    delayRight[now.writePosition] = laneOf (p, 1);
+            }
+
+            now.vibrato = smoothToward (now.vibrato, vibratoGoal, cab.coeff333Hz);
+
+            T u, ahead;
+            rotorPositions (offsets, T (now.rotorPhase), u, ahead);
+
+            T s, t;
+            if (now.vibrato > 0.001f && haveLines)
+            {
+                // Doppler: the read point swings around the base delay with the rotor. The read
+                // is the longest path through the sample and starts from the rotor's sine, so
+                // that sine is taken on its own rather than packed with the brightness's.
+                s = rotorSine (u);
+                p = p + (readCubic (lines, size, now.writePosition, s * delayDepth + delayBase) - p) * T (now.vibrato);
+                t = rotorSine (ahead);
+            }
+            else
+            {
+                applyToBoth (u, ahead, [] (T x) noexcept { return rotorSine (x); }, s, t);
+            }
+
+            if (haveLines && ++now.writePosition >= size)
+                now.writePosition = 0;
+
+            p = p * (T (1.0f) + s * voicing.modDepth);
+
+            const T wet = brightness (voicing, st, p, brightnessGoal (voicing.tone, voicing.open, t), smoothing16Hz);
+            io.write (k, in + (wet - in) * amount);
+        }
+    }
+
+    constexpr int maxRestingChunk = 64;
+
+    /** What a chunk of the resting pipeline keeps between its passes: per slot (2k + c holds
+        channel c of sample k, or k sample k of a mono block) the presence peak's output, then the
+        swung signal, and the brightness corner's goal; per sample the rotor's phase and the lines'
+        write position. Four spare places round the last group of four up. */
+    template <int channelCount>
+    struct RestingChunk
+    {
+        alignas (16) float shaped[(maxRestingChunk + 4) * channelCount];
+        alignas (16) float goals[(maxRestingChunk + 4) * channelCount];
+        alignas (16) float phases[maxRestingChunk + 4];
+        alignas (16) float writes[maxRestingChunk + 4];
+    };
+
+    /** The resting pipeline's middle pass: for a whole chunk, four slots at a time, the rotor's
+        sines s (amplitude, Doppler) and t (brightness), the Doppler read and the amplitude. */
+    struct RotorSwing
+    {
+        bool doppler;
+        bool oneRotor;   // with one microphone (or one channel) both channels see the rotor at the same place
+        float leftOffset, rightOffset;
+        const float* slotLines[4];
+        int size;
+        SimdFloat depth, base, vibrato, modDepth, tone, open;
+
+        void swingSlots (float* shaped, float* goals, SimdFloat s, SimdFloat t, SimdFloat writePositions) const noexcept
+        {
+            SimdFloat p = SimdFloat::load (shaped);
+            if (doppler)
+                p = p + (readCubicFrom (slotLines, size, writePositions, s * depth + base) - p) * vibrato;
+
+            p = p * (SimdFloat (1.0f) + s * modDepth);
+            p.store (shaped);
+            brightnessGoal (tone, open, t).store (goals);
+        }
+
+        static void rotorSines (float offset, SimdFloat turns, SimdFloat& s, SimdFloat& t) noexcept
+        {
+            SimdFloat u, ahead;
+            rotorPositions (SimdFloat (offset), turns, u, ahead);
+            s = rotorSine (u);
+            t = rotorSine (ahead);
+        }
+
+        template <int channelCount>
+        void run (RestingChunk<channelCount>& chunk, int count) const noexcept
+        {
+            // The last group's spare samples hold harmless values: a read at position 0.
+            for (int k = count; k < ((count + 3) & ~3); ++k)
+            {
+                chunk.phases[k] = chunk.writes[k] = 0.0f;
+                for (int c = 0; c < channelCount; ++c)
+                    chunk.shaped[k * channelCount + c] = 0.0f;
+            }
+
+            for (int k = 0; k < count; k += 4)
+            {
+                const SimdFloat phase4 = SimdFloat::load (chunk.phases + k), write4 = SimdFloat::load (chunk.writes + k);
+                SimdFloat sLeft, tLeft;
+                rotorSines (leftOffset, phase4, sLeft, tLeft);
+
+                if constexpr (channelCount == 2)
+                {
+                    SimdFloat sRight = sLeft, tRight = tLeft;
+                    if (! oneRotor)
+                        rotorSines (rightOffset, phase4, sRight, tRight);
+
+                    swingSlots (chunk.shaped + 2 * k, chunk.goals + 2 * k, interleaveLow (sLeft, sRight),
+                                interleaveLow (tLeft, tRight), interleaveLow (write4, write4));
+                    swingSlots (chunk.shaped + 2 * k + 4, chunk.goals + 2 * k + 4, interleaveHigh (sLeft, sRight),
+                                interleaveHigh (tLeft, tRight), interleaveHigh (write4, write4));
+                }
+                else
+                {
+                    swingSlots (chunk.shaped + k, chunk.goals + k, sLeft, tLeft, write4);
+                }
+            }
+        }
+    };
+
+    /** A block with every smoother at rest (nearly always). The presence peak and the brightness
+        are recursions and run sample by sample; between them the rotor, the Doppler read and the
+        amplitude depend on neither, and run four lanes at a time across samples (the rotor, per
+        microphone) and across samples and channels (RotorSwing). The lanes compute what
+        runGliding computes, so the samples are the same. The two recursions are pipelined: one
+        chunk's brightness runs beside the next chunk's presence peak, so neither waits on its own
+        chain alone. */
+    template <typename T>
+    inline void runResting (RotaryCabinet& cab, State& now, ChannelFilters<T>& st, const LaneIo<T>& io, int n) noexcept
+    {
+        constexpr bool twoChannels = twoChannelLanes<T>;
+        constexpr int channelCount = twoChannels ? 2 : 1;
+        const bool haveLines = cab.hasLines();
+        float* const delayLeft = haveLines ? cab.lineLeft.data() : nullptr;
+        float* const delayRight = haveLines ? cab.lineRight.data() : nullptr;
+        const int size = cab.lineSize;
+        const VoicingLanes<T> voicing (now.voicing);
+        const T amount (now.amount), smoothing16Hz (cab.coeff16Hz);
+        const T offsets = micOffsets<T> (now);
+
+        const RotorSwing swing { now.vibrato > 0.001f && haveLines,
+                                 ! twoChannels || sameBits (laneOf (offsets, 0), laneOf (offsets, 1)),
+                                 laneOf (offsets, 0), laneOf (offsets, 1),
+                                 { delayLeft, twoChannels ? delayRight : delayLeft, delayLeft, twoChannels ? delayRight : delayLeft },
+                                 size, SimdFloat (cab.delayDepth), SimdFloat (cab.baseDelay), SimdFloat (now.vibrato),
+                                 SimdFloat (now.voicing.modDepth), SimdFloat (now.voicing.tone), SimdFloat (now.voicing.open) };
+
+        // The first pass writes a chunk into the lines before the second reads them, so a chunk
+        // may not reach the oldest sample a read can still want.
+        int chunk = maxRestingChunk;
+        if (haveLines)
+            chunk = std::clamp (size - static_cast<int> (std::ceil (cab.baseDelay + cab.delayDepth)) - 4, 1, maxRestingChunk);
+
+        // The rotor and the write position live in locals: the sample stores could otherwise alias them.
+        float phase = now.rotorPhase;
+        int write = now.writePosition;
+        const float increment = cab.phaseIncrement;
+
+        // First pass, one sample: the presence peak, the rotor's phase and the lines.
+        const auto presenceStep = [&] (RestingChunk<channelCount>& into, int k, int at, int) noexcept VELMOR_INLINE_STEP
+        {
+            const T p = presencePeak (voicing, st, io.read (at));
+            phase = advanceRotor (phase, increment);
+            into.phases[k] = phase;
+            into.writes[k] = static_cast<float> (write);
+
+            for (int c = 0; c < channelCount; ++c)
+                into.shaped[k * channelCount + c] = laneOf (p, c);
+
+            if (haveLines)
+            {
+                delayLeft[write] = laneOf (p, 0);
+                if constexpr (twoChannels)
+                    delayRight[write] = laneOf (p, 1);
+                if (++write >= size)
+                    write = 0;
+            }
+        };
+
+        const auto swingChunk = [&swing] (RestingChunk<channelCount>& chunkOf, int count) noexcept { swing.run (chunkOf, count); };
+
+        // Third pass, one sample: the brightness and the mix with the input.
+        const auto brightnessStep = [&] (const RestingChunk<channelCount>& from, int k, int at) noexcept VELMOR_INLINE_STEP
+        {
+            const T in = io.read (at);
+            const int slot = k * channelCount;
+            const T wet = brightness (voicing, st, loadChannels<T> (from.shaped + slot), loadChannels<T> (from.goals + slot),
+                                      smoothing16Hz);
+            io.write (at, in + (wet - in) * amount);
+        };
+
+        RestingChunk<channelCount> chunks[2];
+        runChunkPipeline (chunks, n, chunk, presenceStep, swingChunk, brightnessStep);
+
+        now.rotorPhase = phase;
+        now.writePosition = write;
     }
 }
 
@@ -158,7 +460,6 @@ void RotaryCabinet::prepare (double hostRate)
     lineSize = static_cast<int> (std::ceil (0.005 * fs)) + 4;
     lineLeft.assign ((size_t) lineSize, 0.0f);
     lineRight.assign ((size_t) lineSize, 0.0f);
-    writePosition = 0;
     baseDelay = static_cast<float> (0.001 * fs);
     delayDepth = static_cast<float> (0.44 * 0.001 * fs);
 
@@ -170,33 +471,19 @@ void RotaryCabinet::reset() noexcept
 {
     std::fill (lineLeft.begin(), lineLeft.end(), 0.0f);
     std::fill (lineRight.begin(), lineRight.end(), 0.0f);
-    writePosition = 0;
-    rotorPhase = 0.0f;
-    peakStateLeft = {};
-    peakStateRight = {};
-    lowPass = {};
-    toneLeft = toneRight = 0.0f;
-    vibrato = 0.0f;
-    peak = { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
-    modDepth = 0.0f;
-    tone = 0.0f;
-    open = 1.0f;
-    steep = 0.0f;
-    amount = amountTarget = 0.0f;
-    micSpread = micSwitch = 0.0f;
-    spacing = spacingTarget = 0.5f;
-    angle = angleTarget = 0.0f;
+    state = {};
+    targets = {};
 }
 
 void RotaryCabinet::configure (Cabinet newMode, bool twoMics, float rotorHz, float newSpacingTarget,
                                float newAngleTarget) noexcept
 {
     mode = static_cast<int> (newMode);
-    amountTarget = 1.0f;
-    micSwitch = twoMics ? 1.0f : 0.0f;
+    targets.amount = 1.0f;
+    targets.micSpread = twoMics ? 1.0f : 0.0f;
     phaseIncrement = static_cast<float> (rotorHz / sampleRate);
-    spacingTarget = newSpacingTarget;
-    angleTarget = newAngleTarget;
+    targets.spacing = newSpacingTarget;
+    targets.angle = newAngleTarget;
 }
 
 void RotaryCabinet::applyMode() noexcept
@@ -209,30 +496,26 @@ void RotaryCabinet::applyMode() noexcept
         const bool isFull = (mode == 2);
         const double fs = sampleRate;
 
-        modDepthTarget = isFull ? 0.65f : 0.35f;
-        steepTarget = isFull ? 1.0f : 0.0f;
+        voicingTarget.modDepth = isFull ? 0.65f : 0.35f;
+        voicingTarget.steep = isFull ? 1.0f : 0.0f;
 
         // +2 dB peaking equaliser at 1.5 kHz with Q 1.5.
         const double w = w1500Hz / fs;
         const double a = std::pow (10.0, 0.05);
         const double alpha = std::sin (w) / 3.0;
         const double a0 = 1.0 + alpha / a;
-        peakTarget = { static_cast<float> ((1.0 + alpha * a) / a0),
-                       static_cast<float> (-2.0 * std::cos (w) / a0),
-                       static_cast<float> ((1.0 - alpha * a) / a0),
-                       static_cast<float> (-2.0 * std::cos (w) / a0),
-                       static_cast<float> ((1.0 - alpha / a) / a0) };
+        voicingTarget.peak = { static_cast<float> ((1.0 + alpha * a) / a0),
+                               static_cast<float> (-2.0 * std::cos (w) / a0),
+                               static_cast<float> ((1.0 - alpha * a) / a0),
+                               static_cast<float> (-2.0 * std::cos (w) / a0),
+                               static_cast<float> ((1.0 - alpha / a) / a0) };
 
-        toneTarget = onePoleCoefficient (isFull ? w1500Hz : w5000Hz, fs);
-        openTarget = onePoleCoefficient (w20000Hz, fs);
+        voicingTarget.tone = onePoleCoefficient (isFull ? w1500Hz : w5000Hz, fs);
+        voicingTarget.open = onePoleCoefficient (w20000Hz, fs);
 
         if (appliedMode <= 0)
         {
-            peak = peakTarget;
-            modDepth = modDepthTarget;
-            tone = toneTarget;
-            open = openTarget;
-            steep = steepTarget;
+            state.voicing = voicingTarget;
             std::fill (lineLeft.begin(), lineLeft.end(), 0.0f);
             std::fill (lineRight.begin(), lineRight.end(), 0.0f);
         }
@@ -242,6 +525,46 @@ void RotaryCabinet::applyMode() noexcept
     full = (mode == 2);
 }
 
+bool RotaryCabinet::smoothersRest() const noexcept
+{
+    const State& s = state;
+    return sameBits (s.amount, smoothToward (s.amount, targets.amount, coeff10ms))
+        && sameBits (s.voicing, glide (s.voicing, voicingTarget, coeff10ms))
+        && sameBits (s.micSpread, smoothToward (s.micSpread, targets.micSpread, coeff50ms))
+        && sameBits (s.spacing, smoothToward (s.spacing, targets.spacing, coeff50ms))
+        && sameBits (s.angle, turnToward (s.angle, targets.angle, coeff50ms))
+        && sameBits (s.vibrato, smoothToward (s.vibrato, full ? 1.0f : 0.0f, coeff333Hz));
+}
+
+template <typename T, bool resting>
+void RotaryCabinet::runBlock (float* const* channels, int n) noexcept
+{
+    const LaneIo<T> io { channels[0], twoChannelLanes<T> ? channels[1] : nullptr,
+                         twoChannelLanes<T> && targets.micSpread > 0.5f };
+
+    // At rest the amount holds for the block, so a block below the threshold passes straight
+    // through; the state stands as it is.
+    if (resting && state.amount <= 0.001f)
+    {
+        for (int k = 0; k < n; ++k)
+            io.write (k, io.read (k));
+        return;
+    }
+
+    // The running state lives in a local for the block: the sample stores could otherwise alias
+    // it, and every member would be reloaded after each one.
+    State now = state;
+    ChannelFilters<T> filters = stateLanes<T> (now.left, now.right);
+
+    if constexpr (resting)
+        runResting (*this, now, filters, io, n);
+    else
+        runGliding (*this, now, filters, io, n);
+
+    keepStateLanes (filters, now.left, now.right);
+    state = now;
+}
+
 void RotaryCabinet::process (float* const* channels, int numChannels, int n) noexcept
 {
     applyMode();
@@ -249,451 +572,49 @@ void RotaryCabinet::process (float* const* channels, int numChannels, int n) noe
     if (numChannels <= 0 || channels == nullptr)
         return;
 
-    const bool stereo = numChannels >= 2;
-    float* left = channels[0];
-    float* right = stereo ? channels[1] : nullptr;
-    const bool haveLines = lineSize > 0 && (int) lineLeft.size() >= lineSize && (int) lineRight.size() >= lineSize;
-    float* const delayLeft = haveLines ? lineLeft.data() : nullptr;
-    float* const delayRight = haveLines ? lineRight.data() : nullptr;
+    // Once everything has come to rest (nearly always), the block runs without the smoothers'
+    // steps: the same samples for less work. Both layouts run one set of kernels over lanes:
+    // float the one channel of a mono block, SimdFloat the two side by side.
+    const bool resting = smoothersRest();
 
-    // The running state lives in locals for the block: the sample stores could otherwise alias it,
-    // and every member would be reloaded after each one.
-    float amountNow = amount, modDepthNow = modDepth, toneNow = tone, openNow = open, steepNow = steep;
-    auto peakNow = peak;
-    auto peakLeft = peakStateLeft;
-    auto peakRight = peakStateRight;
-    float phase = rotorPhase, spread = micSpread, spacingNow = spacing, angleNow = angle;
-    float vibratoNow = vibrato;
-    float toneL = toneLeft, toneR = toneRight;
-    auto lowPassNow = lowPass;
-    int write = writePosition;
-
-    const float smoothing10ms = coeff10ms;
-    const float smoothing16Hz = coeff16Hz;
-    const float smoothing333Hz = coeff333Hz;
-    const float k50 = coeff50ms;
-    const float switchTarget = micSwitch;
-    const bool mixMics = micSwitch > 0.5f && stereo;
-    const float amountGoal = amountTarget, modDepthGoal = modDepthTarget, toneGoal = toneTarget;
-    const float openGoal = openTarget, steepGoal = steepTarget;
-    const auto peakGoal = peakTarget;
-    const float spacingGoal = spacingTarget, angleGoal = angleTarget;
-    const float increment = phaseIncrement;
-    const float depthOfDelay = delayDepth, delayBase = baseDelay;
-    const int size = lineSize;
-    const float vibratoGoal = full ? 1.0f : 0.0f;
-
-    // Settings only change between blocks, so a smoother whose next step leaves it where it is
-    // stays there for the whole block. Once everything has come to rest (nearly always), the
-    // block runs without those steps: the same samples for less work.
-    bool resting = sameBits (amountNow, smoothToward (amountNow, amountGoal, smoothing10ms))
-                && sameBits (modDepthNow, smoothToward (modDepthNow, modDepthGoal, smoothing10ms))
-                && sameBits (toneNow, smoothToward (toneNow, toneGoal, smoothing10ms))
-                && sameBits (openNow, smoothToward (openNow, openGoal, smoothing10ms))
-                && sameBits (steepNow, smoothToward (steepNow, steepGoal, smoothing10ms))
-                && sameBits (spread, smoothToward (spread, switchTarget, k50))
-                && sameBits (spacingNow, smoothToward (spacingNow, spacingGoal, k50))
-                && sameBits (angleNow, turnToward (angleNow, angleGoal, k50))
-                && sameBits (vibratoNow, smoothToward (vibratoNow, vibratoGoal, smoothing333Hz));
-    for (size_t c = 0; c < peakNow.size(); ++c)
-        resting = resting && sameBits (peakNow[c], smoothToward (peakNow[c], peakGoal[c], smoothing10ms));
-
-    // One 10 ms step of the smoothers that shape the sound, taken per sample while they move.
-    const auto stepVoicingSmoothers = [&]() noexcept
-    {
-        modDepthNow = smoothToward (modDepthNow, modDepthGoal, smoothing10ms);
-        toneNow = smoothToward (toneNow, toneGoal, smoothing10ms);
-        openNow = smoothToward (openNow, openGoal, smoothing10ms);
-        steepNow = smoothToward (steepNow, steepGoal, smoothing10ms);
-        for (size_t c = 0; c < peakNow.size(); ++c)
-            peakNow[c] = smoothToward (peakNow[c], peakGoal[c], smoothing10ms);
-    };
-
-    // One loop for both layouts, lanes of T: float runs the one channel of a mono block, SimdFloat
-    // the two channels side by side as (left, right, left, right). The smoothers and the rotor
-    // stay scalar and are spread across the lanes where the channels use them.
-    const auto run = [&] (auto lane, auto restingTag) noexcept
-    {
-        using T = decltype (lane);
-        constexpr bool atRestThisBlock = decltype (restingTag)::value;
-        constexpr bool twoChannels = std::is_same_v<T, SimdFloat>;
-
-        const auto lanesOf = [] (float l, float r) noexcept
-        {
-            if constexpr (twoChannels)
-            {
-                return SimdFloat::stereo (l, r);
-            }
-            else
-            {
-                (void) r;
-                return l;
-            }
-        };
-
-        // The settings as lanes; at rest they hold for the whole block.
-        Voicing<T> voicing;
-        const auto spreadVoicing = [&]() noexcept
-        {
-            voicing = { T (peakNow[0]), T (peakNow[1]), T (peakNow[2]), T (peakNow[3]), T (peakNow[4]),
-                        T (modDepthNow), T (toneNow), T (openNow), T (steepNow) };
-        };
-        spreadVoicing();
-        T amountLanes (amountNow);
-        T vibratoLanes (vibratoNow);
-
-        const ChannelState<float> leftState { peakLeft[0], peakLeft[1], peakLeft[2], peakLeft[3],
-                                              toneL, lowPassNow[0], lowPassNow[2] };
-        ChannelState<T> st;
-        if constexpr (twoChannels)
-            st = stereoOf (leftState, ChannelState<float> { peakRight[0], peakRight[1], peakRight[2], peakRight[3],
-                                                              toneR, lowPassNow[1], lowPassNow[3] });
-        else
-            st = leftState;
-
-        const T smoothing16HzLanes (smoothing16Hz);
-        const T delayDepthLanes (depthOfDelay);
-        const T delayBaseLanes (delayBase);
-        const StereoSources lines { delayLeft, delayRight };
-
-        // The microphones' offsets on the rotor; at rest they too hold for the block.
-        T offsets = lanesOf (angleNow * spread, spacingNow * spread + angleNow * spread);
-
-        const auto readInput = [&] (int k) noexcept
-        {
-            float inL = left[k];
-            float inR = twoChannels ? right[k] : 0.0f;
-
-            if (mixMics)
-                inL = inR = (inL + inR) / 2.0f;
-
-            return lanesOf (inL, inR);
-        };
-
-        const auto writeOutput = [&] (int k, T out) noexcept
-        {
-            left[k] = laneOf (out, 0);
-            if constexpr (twoChannels)
-                right[k] = laneOf (out, 1);
-        };
-
-        // At rest the amount holds for the block, so a block below the threshold passes straight
-        // through and the loop below never has to ask; the channel state stands as it is.
-        if (atRestThisBlock && amountNow <= 0.001f)
-        {
-            for (int k = 0; k < n; ++k)
-                writeOutput (k, readInput (k));
-            return;
-        }
-
-        if constexpr (atRestThisBlock)
-        {
-            // At rest the work splits into three passes over chunks of the block. The presence
-            // peak and the brightness are recursions and run sample by sample; between them the
-            // rotor, the Doppler read and the amplitude depend on neither, and run four lanes at
-            // a time across samples (the rotor, per microphone) and across samples and channels
-            // (slot 2k + c holds channel c of sample k, or slot k sample k of a mono block). The
-            // lanes compute what the per-sample loop below computes, so the samples are the same.
-            // The two recursions are pipelined: one chunk's brightness runs beside the next
-            // chunk's presence peak, so neither waits on its own chain alone.
-            constexpr int channelCount = twoChannels ? 2 : 1;
-            constexpr int maxChunk = 64;
-
-            struct Swing
-            {
-                alignas (16) float shaped[(maxChunk + 4) * channelCount];   // the presence peak's output, then the swung signal
-                alignas (16) float goals[(maxChunk + 4) * channelCount];    // the brightness corner's goal
-            };
-
-            Swing swings[2];
-            alignas (16) float phases[maxChunk + 4];
-            alignas (16) float writes[maxChunk + 4];
-
-            // The first pass writes a chunk into the lines before the second reads them, so a
-            // chunk may not reach the oldest sample a read can still want.
-            int chunk = maxChunk;
-            if (haveLines)
-                chunk = std::clamp (size - static_cast<int> (std::ceil (delayBase + depthOfDelay)) - 4, 1, maxChunk);
-
-            const bool doppler = vibratoNow > 0.001f && haveLines;
-            const float* const slotLines[4] = { delayLeft, twoChannels ? delayRight : delayLeft, delayLeft,
-                                                twoChannels ? delayRight : delayLeft };
-            const SimdFloat wideDepth (depthOfDelay), wideBase (delayBase), wideVibrato (vibratoNow);
-            const SimdFloat wideModDepth (modDepthNow), wideTone (toneNow), wideOpen (openNow);
-
-            // With one microphone (or one channel) both channels see the rotor at the same place.
-            const float leftOffset = laneOf (offsets, 0), rightOffset = laneOf (offsets, 1);
-            const bool oneRotor = ! twoChannels || sameBits (leftOffset, rightOffset);
-
-            // First pass, one sample: the presence peak, the rotor's phase and the lines.
-            const auto presenceStep = [&] (int k, int chunkStart, Swing& into) noexcept VELMOR_INLINE_STEP
-            {
-                const T p = presencePeak (voicing, st, readInput (chunkStart + k));
-                phase = advanceRotor (phase, increment);
-                phases[k] = phase;
-                writes[k] = static_cast<float> (write);
-
-                for (int c = 0; c < channelCount; ++c)
-                    into.shaped[k * channelCount + c] = laneOf (p, c);
-
-                if (haveLines)
-                {
-                    delayLeft[write] = laneOf (p, 0);
-                    if constexpr (twoChannels)
-                        delayRight[write] = laneOf (p, 1);
-                    if (++write >= size)
-                        write = 0;
-                }
-            };
-
-            // Second pass, a whole chunk: four slots at a time with their rotor sines s (amplitude,
-            // Doppler) and t (brightness).
-            const auto swingSlots = [&] (Swing& sw, int slot, SimdFloat s, SimdFloat t, SimdFloat writePositions) noexcept
-            {
-                SimdFloat p = SimdFloat::load (sw.shaped + slot);
-                if (doppler)
-                    p = p + (readCubicFrom (slotLines, size, writePositions, s * wideDepth + wideBase) - p) * wideVibrato;
-
-                p = p * (SimdFloat (1.0f) + s * wideModDepth);
-                p.store (sw.shaped + slot);
-                brightnessGoal (wideTone, wideOpen, t).store (sw.goals + slot);
-            };
-
-            const auto rotorSines = [] (float offset, SimdFloat turns, SimdFloat& s, SimdFloat& t) noexcept
-            {
-                SimdFloat u, ahead;
-                rotorPositions (SimdFloat (offset), turns, u, ahead);
-                s = rotorSine (u);
-                t = rotorSine (ahead);
-            };
-
-            const auto swingChunk = [&] (Swing& sw, int count) noexcept
-            {
-                // The last group's spare samples hold harmless values: a read at position 0.
-                for (int k = count; k < ((count + 3) & ~3); ++k)
-                {
-                    phases[k] = writes[k] = 0.0f;
-                    for (int c = 0; c < channelCount; ++c)
-                        sw.shaped[k * channelCount + c] = 0.0f;
-                }
-
-                for (int k = 0; k < count; k += 4)
-                {
-                    const SimdFloat phase4 = SimdFloat::load (phases + k), write4 = SimdFloat::load (writes + k);
-                    SimdFloat sLeft, tLeft;
-                    rotorSines (leftOffset, phase4, sLeft, tLeft);
-
-                    if constexpr (twoChannels)
-                    {
-                        SimdFloat sRight = sLeft, tRight = tLeft;
-                        if (! oneRotor)
-                            rotorSines (rightOffset, phase4, sRight, tRight);
-
-                        swingSlots (sw, 2 * k, interleaveLow (sLeft, sRight), interleaveLow (tLeft, tRight), interleaveLow (write4, write4));
-                        swingSlots (sw, 2 * k + 4, interleaveHigh (sLeft, sRight), interleaveHigh (tLeft, tRight),
-                                    interleaveHigh (write4, write4));
-                    }
-                    else
-                    {
-                        swingSlots (sw, k, sLeft, tLeft, write4);
-                    }
-                }
-            };
-
-            // Third pass, one sample: the brightness and the mix with the input.
-            const auto brightnessStep = [&] (int k, int chunkStart, const Swing& from) noexcept VELMOR_INLINE_STEP
-            {
-                const T in = readInput (chunkStart + k);
-                const int slot = k * channelCount;
-                const T wet = brightness (voicing, st, loadChannels<T> (from.shaped + slot), loadChannels<T> (from.goals + slot),
-                                          smoothing16HzLanes);
-                writeOutput (chunkStart + k, in + (wet - in) * amountLanes);
-            };
-
-            const int first = std::min (chunk, n);
-            for (int k = 0; k < first; ++k)
-                presenceStep (k, 0, swings[0]);
-            swingChunk (swings[0], first);
-
-            for (int start = 0, current = 0; start < n; start += chunk, current ^= 1)
-            {
-                const int count = std::min (chunk, n - start);
-                const int nextStart = start + chunk;
-                const int nextCount = std::clamp (n - nextStart, 0, chunk);
-
-                // Only the last chunk can be short, so the next one always fits in this one's loop.
-                for (int k = 0; k < count; ++k)
-                {
-                    if (k < nextCount)
-                        presenceStep (k, nextStart, swings[current ^ 1]);
-                    brightnessStep (k, start, swings[current]);
-                }
-
-                if (nextCount > 0)
-                    swingChunk (swings[current ^ 1], nextCount);
-            }
-
-        }
-        else
-        {
-            for (int k = 0; k < n; ++k)
-            {
-                amountNow = smoothToward (amountNow, amountGoal, smoothing10ms);
-                amountLanes = T (amountNow);
-
-                const T in = readInput (k);
-
-                if (amountNow <= 0.001f)
-                {
-                    writeOutput (k, in);
-                    continue;
-                }
-
-                stepVoicingSmoothers();
-                spreadVoicing();
-
-                T p = presencePeak (voicing, st, in);
-                phase = advanceRotor (phase, increment);
-
-                spread = smoothToward (spread, switchTarget, k50);
-                spacingNow = smoothToward (spacingNow, spacingGoal, k50);
-                angleNow = turnToward (angleNow, angleGoal, k50);
-                offsets = lanesOf (angleNow * spread, spacingNow * spread + angleNow * spread);
-
-                if (haveLines)
-                {
-                    delayLeft[write] = laneOf (p, 0);
-                    if constexpr (twoChannels)
-                        delayRight[write] = laneOf (p, 1);
-                }
-
-                vibratoNow = smoothToward (vibratoNow, vibratoGoal, smoothing333Hz);
-                vibratoLanes = T (vibratoNow);
-
-                T u, ahead;
-                rotorPositions (offsets, T (phase), u, ahead);
-
-                T s, t;
-                if (vibratoNow > 0.001f && haveLines)
-                {
-                    // Doppler: the read point swings around the base delay with the rotor. The read
-                    // is the longest path through the sample and starts from the rotor's sine, so
-                    // that sine is taken on its own rather than packed with the brightness's.
-                    s = rotorSine (u);
-                    p = p + (readCubic (lines, size, write, s * delayDepthLanes + delayBaseLanes) - p) * vibratoLanes;
-                    t = rotorSine (ahead);
-                }
-                else
-                {
-                    applyToBoth (u, ahead, [] (T x) noexcept { return rotorSine (x); }, s, t);
-                }
-
-                if (haveLines && ++write >= size)
-                    write = 0;
-
-                p = p * (T (1.0f) + s * voicing.modDepth);
-
-                const T wet = brightness (voicing, st, p, brightnessGoal (voicing.tone, voicing.open, t), smoothing16HzLanes);
-                writeOutput (k, in + (wet - in) * amountLanes);
-            }
-        }
-
-        const auto keep = [] (const ChannelState<float>& c, std::array<float, 4>& peakState, float& corner,
-                              float& z1, float& z2) noexcept
-        {
-            peakState = { c.x1, c.x2, c.y1, c.y2 };
-            corner = c.tone;
-            z1 = c.z1;
-            z2 = c.z2;
-        };
-
-        if constexpr (twoChannels)
-        {
-            keep (channelOf (st, 0), peakLeft, toneL, lowPassNow[0], lowPassNow[2]);
-            keep (channelOf (st, 1), peakRight, toneR, lowPassNow[1], lowPassNow[3]);
-        }
-        else
-        {
-            keep (st, peakLeft, toneL, lowPassNow[0], lowPassNow[2]);
-        }
-    };
-
-    if (stereo)
+    if (numChannels >= 2)
     {
         if (resting)
-            run (SimdFloat {}, std::true_type {});
+            runBlock<SimdFloat, true> (channels, n);
         else
-            run (SimdFloat {}, std::false_type {});
+            runBlock<SimdFloat, false> (channels, n);
     }
     else
     {
         if (resting)
-            run (0.0f, std::true_type {});
+            runBlock<float, true> (channels, n);
         else
-            run (0.0f, std::false_type {});
+            runBlock<float, false> (channels, n);
     }
-
-    amount = amountNow;
-    modDepth = modDepthNow;
-    tone = toneNow;
-    open = openNow;
-    steep = steepNow;
-    peak = peakNow;
-    peakStateLeft = peakLeft;
-    peakStateRight = peakRight;
-    rotorPhase = phase;
-    micSpread = spread;
-    spacing = spacingNow;
-    angle = angleNow;
-    vibrato = vibratoNow;
-    toneLeft = toneL;
-    toneRight = toneR;
-    lowPass = lowPassNow;
-    writePosition = write;
 }
 
 void RotaryCabinet::copyRunningState (const RotaryCabinet& other) noexcept
 {
-    rotorPhase = other.rotorPhase;
-    vibrato = other.vibrato;
+    const bool sameLines = lineSize == other.lineSize && lineLeft.size() == other.lineLeft.size()
+                        && lineRight.size() == other.lineRight.size();
+    state = other.state;
 
-    if (lineSize == other.lineSize && lineLeft.size() == other.lineLeft.size()
-        && lineRight.size() == other.lineRight.size())
+    if (sameLines)
     {
         std::copy (other.lineLeft.begin(), other.lineLeft.end(), lineLeft.begin());
         std::copy (other.lineRight.begin(), other.lineRight.end(), lineRight.begin());
-        writePosition = other.writePosition;
     }
-    else
+    else if (state.writePosition >= lineSize)
     {
-        writePosition = (other.writePosition < lineSize) ? other.writePosition : 0;
+        state.writePosition = 0;
     }
 
-    peakStateLeft = other.peakStateLeft;
-    peakStateRight = other.peakStateRight;
-    lowPass = other.lowPass;
-    toneLeft = other.toneLeft;
-    toneRight = other.toneRight;
-    modDepth = other.modDepth;
-    tone = other.tone;
-    open = other.open;
-    steep = other.steep;
-    peak = other.peak;
-    amount = other.amount;
-    micSpread = other.micSpread;
-    spacing = other.spacing;
-    angle = other.angle;
-
-    // The smoothed values above were made for the other cabinet's mode; take that mode and its
-    // targets with them, or a cabinet that has not run since prepare would treat its first block
-    // as a fresh start and wipe the delay lines it was just handed (a dropout in Full).
+    // The voicing above was made for the other cabinet's mode; take that mode and its target
+    // with it, or a cabinet that has not run since prepare would treat its first block as a
+    // fresh start and wipe the delay lines it was just handed (a dropout in Full).
     appliedMode = other.appliedMode;
     full = other.full;
-    peakTarget = other.peakTarget;
-    modDepthTarget = other.modDepthTarget;
-    toneTarget = other.toneTarget;
-    openTarget = other.openTarget;
-    steepTarget = other.steepTarget;
+    voicingTarget = other.voicingTarget;
 }
 
 } // namespace velmor

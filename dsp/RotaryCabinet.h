@@ -15,49 +15,68 @@ namespace velmor
     setting a Doppler vibrato with a darker, steeper tone filter. */
 struct RotaryCabinet
 {
+    /** The tone a mode gives: the presence peak's b0, b1, b2, a1, a2, the amplitude modulation
+        depth, the brightness's closed and open corners (one-pole coefficients) and its mix from
+        the first to the second stage. The running one glides to the mode's. */
+    struct Voicing
+    {
+        std::array<float, 5> peak { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+        float modDepth = 0.0f;
+        float tone = 0.0f;
+        float open = 1.0f;
+        float steep = 0.0f;
+    };
+
+    /** One channel's running filters (lanes of T, as the kernels run them): the presence peak's
+        x1, x2, y1, y2, then the brightness one-poles' moving corner and their two stages. */
+    template <typename T>
+    struct ChannelFilters
+    {
+        T x1, x2, y1, y2;
+        T tone, z1, z2;
+    };
+
+    /** Everything that carries on from one block to the next, but the delay lines. */
+    struct State
+    {
+        float rotorPhase = 0.0f;
+        float amount = 0.0f;      // how much of the cabinet is heard
+        float micSpread = 0.0f;   // 0 with one microphone, 1 with two
+        float spacing = 0.5f;     // turns between the two microphones
+        float angle = 0.0f;       // turns
+        float vibrato = 0.0f;     // the Doppler's share: 1 in Full
+        Voicing voicing;
+        ChannelFilters<float> left {}, right {};
+        int writePosition = 0;
+    };
+
+    /** Where configure sends the glides of State. */
+    struct Targets
+    {
+        float amount = 0.0f;
+        float micSpread = 0.0f;
+        float spacing = 0.5f;
+        float angle = 0.0f;
+    };
+
     double sampleRate = 44100.0;
     int mode = 0;           // requested, as a Cabinet value: 1 Subtle, 2 Full
-    int appliedMode = -1;   // the mode the targets were made for; 0 or less means a fresh start
+    int appliedMode = -1;   // the mode the voicing target was made for; 0 or less means a fresh start
     bool full = false;
 
-    float rotorPhase = 0.0f;
     float phaseIncrement = 6.8f / 44100.0f;
     float coeff10ms = 0.0f;
     float coeff16Hz = 0.0f;
     float coeff333Hz = 0.0f;
     float coeff50ms = 0.0f;
 
-    float amount = 0.0f;
-    float amountTarget = 0.0f;
-    float micSpread = 0.0f;
-    float micSwitch = 0.0f;
-    float spacing = 0.5f;
-    float spacingTarget = 0.5f;
-    float angle = 0.0f;
-    float angleTarget = 0.0f;
-
-    std::array<float, 5> peakTarget { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };   // b0, b1, b2, a1, a2
-    std::array<float, 5> peak { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
-    std::array<float, 4> peakStateLeft {};                              // x1, x2, y1, y2
-    std::array<float, 4> peakStateRight {};
-
-    float modDepthTarget = 0.0f;
-    float modDepth = 0.0f;
-    float toneTarget = 0.0f;
-    float tone = 0.0f;
-    float openTarget = 0.0f;
-    float open = 1.0f;
-    float steepTarget = 0.0f;
-    float steep = 0.0f;
-    float toneLeft = 0.0f;
-    float toneRight = 0.0f;
-    std::array<float, 4> lowPass {};   // left stage 1, right stage 1, left stage 2, right stage 2
+    Targets targets;
+    Voicing voicingTarget;
+    State state;
 
     int lineSize = 0;
-    int writePosition = 0;
     float baseDelay = 0.0f;
     float delayDepth = 0.0f;
-    float vibrato = 0.0f;
     std::vector<float> lineLeft;
     std::vector<float> lineRight;
 
@@ -75,8 +94,20 @@ struct RotaryCabinet
     /** Carries the rotor and every running filter over from another chain's cabinet. */
     void copyRunningState (const RotaryCabinet& other) noexcept;
 
+    /** True when the delay lines are sized for this cabinet's rate. */
+    bool hasLines() const noexcept
+    {
+        return lineSize > 0 && (int) lineLeft.size() >= lineSize && (int) lineRight.size() >= lineSize;
+    }
+
 private:
     void applyMode() noexcept;
+
+    /** True when no smoother would move in this block: settings only change between blocks. */
+    bool smoothersRest() const noexcept;
+
+    template <typename T, bool resting>
+    void runBlock (float* const* channels, int n) noexcept;
 };
 
 /** Parabolic sine of a rotor position in turns, 0 <= u < 1; exact at the quarter turns. With

@@ -1,75 +1,23 @@
 #include "engine/AudioEngine.h"
 
 #include "dsp/TempoSync.h"
+#include "engine/StageBuffer.h"
 
 #include <cmath>
 
 namespace velmor
 {
 
-namespace
-{
-    bool sameSteppedSettings (const DiscreteSettings& a, const DiscreteSettings& b) noexcept
-    {
-        return a.mode == b.mode && a.response == b.response && a.waveform == b.waveform;
-    }
-
-    void ensureSize (juce::AudioBuffer<float>& buffer, int channels, int samples)
-    {
-        // keepExisting = false, clearExtraSpace = true, avoidReallocating = true
-        buffer.setSize (channels, samples, false, true, true);
-    }
-}
-
-void crossfadeFromDry (juce::AudioBuffer<float>& buffer, int numChannels, int n,
-                       const juce::AudioBuffer<float>& dry,
-                       juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>& ramp) noexcept
-{
-    const auto& table = EqualPowerTable::get();
-    const int channels = juce::jmin (numChannels, dry.getNumChannels());
-    const int samples = juce::jmin (n, dry.getNumSamples());
-
-    // A settled ramp gives the same position for every sample: look its gains up once.
-    if (! ramp.isSmoothing())
-    {
-        const auto g = table.lookup (ramp.getTargetValue());
-
-        for (int ch = 0; ch < channels; ++ch)
-        {
-            const float* dryChannel = dry.getReadPointer (ch);
-            float* out = buffer.getWritePointer (ch);
-
-            for (int k = 0; k < samples; ++k)
-                out[k] = g.cosGain * dryChannel[k] + g.sinGain * out[k];
-        }
-
-        return;
-    }
-
-    for (int k = 0; k < samples; ++k)
-    {
-        const float x = ramp.getNextValue();
-
-        for (int ch = 0; ch < channels; ++ch)
-        {
-            float* out = buffer.getWritePointer (ch);
-            out[k] = table.crossfade (dry.getSample (ch, k), out[k], x);
-        }
-    }
-}
-
 AudioEngine::AudioEngine()
 {
-    for (int q = 0; q < numChains; ++q)
-    {
-        chains[(size_t) q].factor = 1 << q;
-    }
+    for (size_t q = 0; q < chains.size(); ++q)
+        chains[q].factor = 1 << q;
 
     publishTail();
 }
 
 int AudioEngine::prepare (double fs, int maxBlockSize, int numOutputChannels, int numMainInputChannels,
-                          const BlockSettings& cached, Quality quality)
+                          const BlockSettings& cached, Quality initialQuality)
 {
     sampleRate = fs;
     const int blockSize = juce::jmax (1, maxBlockSize);
@@ -77,42 +25,26 @@ int AudioEngine::prepare (double fs, int maxBlockSize, int numOutputChannels, in
     const int channels = juce::jmax (1, numOutputChannels);
 
     maxLatency = 0;
-    for (int q = 0; q < numChains; ++q)
+    for (size_t q = 0; q < chains.size(); ++q)
     {
-        chains[(size_t) q].prepare (static_cast<Quality> (q), fs, blockSize, channels);
-        maxLatency = juce::jmax (maxLatency, chains[(size_t) q].latency);
+        chains[q].prepare (static_cast<Quality> (q), fs, blockSize, channels);
+        maxLatency = juce::jmax (maxLatency, chains[q].latency);
     }
 
     for (auto& chain : chains)
         chain.prepareCompensation (maxLatency);
 
-    currentChain = pendingChain = juce::jlimit (0, numChains - 1, static_cast<int> (quality));
-    qualityFadeLength = qualityFadePosition = qualityFadeStart = 0;
-
-    ensureSize (fadeBufferA, channels, blockSize);
-    ensureSize (fadeBufferB, channels, blockSize);
+    quality.prepare (initialQuality, channels, blockSize);
     ensureSize (shadowScratch, channels, blockSize);
     ensureSize (oversampledShadowScratch, channels, 8 * blockSize);
-
-    previousSettings = {};
-    settingsFadeLength = settingsFadePosition = 0;
+    settingsFade.prepare (fs);
 
     outputRamp.reset (fs, 0.03);
     outputRamp.setCurrentAndTargetValue (1.0f);
 
-    bypassRamp.reset (fs, 0.025);
-    bypassRamp.setCurrentAndTargetValue (cached.bypass ? 0.0f : 1.0f);
-    fullyBypassed = cached.bypass;
     const int dryChannels = juce::jmax (2, numMainInputChannels);
-    ensureSize (bypassDryBuffer, dryChannels, blockSize);
-    bypassDelays.resize ((size_t) dryChannels);
-    for (auto& line : bypassDelays)
-        line.prepare (maxLatency);
-
-    cabinetRamp.reset (fs, 0.02);
-    cabinetRamp.setCurrentAndTargetValue (cached.cabinet != Cabinet::direct ? 1.0f : 0.0f);
-    previousCabinetChoice = cached.cabinet;
-    ensureSize (cabinetDryBuffer, dryChannels, blockSize);
+    bypass.prepare (fs, dryChannels, blockSize, maxLatency, cached.bypass);
+    cabinetStage.prepare (fs, dryChannels, blockSize, cached.cabinet);
 
     sleep.reset();
     publishTail();
@@ -126,16 +58,7 @@ void AudioEngine::release() noexcept
         chain.reset();
 
     sleep.reset();
-
-    for (auto& line : bypassDelays)
-        line.reset();
-}
-
-void AudioEngine::delayDry (juce::AudioBuffer<float>& buffer, int n) noexcept
-{
-    const int channels = juce::jmin (buffer.getNumChannels(), (int) bypassDelays.size());
-    for (int ch = 0; ch < channels; ++ch)
-        bypassDelays[(size_t) ch].process (buffer.getWritePointer (ch), n);
+    bypass.reset();
 }
 
 void AudioEngine::resetAllCores() noexcept
@@ -159,10 +82,9 @@ namespace
 
 bool AudioEngine::atRest() const noexcept
 {
-    return currentChain == pendingChain && settingsFadeLength == 0
-        && ! outputRamp.isSmoothing() && ! cabinetRamp.isSmoothing()
-        && ! bypassRamp.isSmoothing() && bypassRamp.getCurrentValue() == 1.0f
-        && chains[(size_t) currentChain].mainCore.isAtRest (restingState, restingLevel);
+    return ! quality.isSwitching() && settingsFade.isIdle()
+        && ! outputRamp.isSmoothing() && ! cabinetStage.isFading() && bypass.isEffectAlone()
+        && chains[(size_t) quality.current()].mainCore.isAtRest (restingState, restingLevel);
 }
 
 std::int64_t AudioEngine::sleepHoldSamples() const noexcept
@@ -180,7 +102,7 @@ void AudioEngine::fallAsleep (const BlockSettings& s, float rate) noexcept
 
     // What is left of a following envelope is below anything the meter or the cutoff shows; in
     // the other modes the level stands still, asleep as awake.
-    for (auto& voice : chains[(size_t) currentChain].mainCore.voices)
+    for (auto& voice : chains[(size_t) quality.current()].mainCore.voices)
         if (voice.mode == Mode::envelope)
             voice.envelope.reset();
 }
@@ -198,19 +120,16 @@ void AudioEngine::sleepThrough (juce::AudioBuffer<float>& buffer, int numChannel
                                 const BlockSettings& s, float rate) noexcept
 {
     effectiveLfoHz.store (rate, std::memory_order_relaxed);
-    publishEnvelopeLevel (currentChain);
+    publishEnvelopeLevel (quality.current());
 
     // The lines for a later bypass fade keep the input's last samples, as they do awake.
-    const int dryChannels = juce::jmin (buffer.getNumChannels(), bypassDryBuffer.getNumChannels(), (int) bypassDelays.size());
-    const int drySamples = juce::jmin (n, bypassDryBuffer.getNumSamples());
-    for (int ch = 0; ch < dryChannels; ++ch)
-        bypassDelays[(size_t) ch].remember (buffer.getReadPointer (ch), drySamples);
+    bypass.rememberInput (buffer, n);
 
     for (int ch = 0; ch < numChannels; ++ch)
         buffer.clear (ch, 0, n);
 
     // The modulation keeps time: all it owes but the window run one by one at waking.
-    auto& chain = chains[(size_t) currentChain];
+    auto& chain = chains[(size_t) quality.current()];
     const std::int64_t skipNow = sleep.sleepThrough (n, chain.factor, chain.mainCore.modulationMemory());
     if (skipNow > 0)
         chain.mainCore.skipSilence (skipNow);
@@ -218,14 +137,14 @@ void AudioEngine::sleepThrough (juce::AudioBuffer<float>& buffer, int numChannel
     // A rotor that is heard keeps turning over the silence; it costs what the cabinet costs.
     if (s.cabinet != Cabinet::direct)
     {
-        runCabinetStage (buffer, numChannels, n, s, chain.cabinet);
+        cabinetStage.run (buffer, numChannels, n, s, chain.cabinet);
         applyOutputGain (buffer, numChannels, n);
     }
 }
 
 void AudioEngine::wake() noexcept
 {
-    auto& chain = chains[(size_t) currentChain];
+    auto& chain = chains[(size_t) quality.current()];
     const bool stopped = sleep.hasStopped();
     const std::int64_t owed = sleep.wake();
 
@@ -247,158 +166,60 @@ void AudioEngine::wake() noexcept
 
 void AudioEngine::publishTail() noexcept
 {
-    const auto& voice = chains[(size_t) currentChain].mainCore.voices[0];
+    const auto& voice = chains[(size_t) quality.current()].mainCore.voices[0];
     const double q = voice.getResonanceTarget();
     const double fc = voice.getLastCutoff();
     const double t = fc < 1.0 ? 0.001 : 6.907755278982137 * q / (juce::MathConstants<double>::pi * fc);
     tailSeconds.store (juce::jlimit (0.001, 2.0, t), std::memory_order_relaxed);
 }
 
-void AudioEngine::requestQuality (Quality quality, int n) noexcept
+void AudioEngine::runChains (juce::AudioBuffer<float>& buffer, int numChannels, int n, const BlockSettings& s, float rate) noexcept
 {
-    // One chain per quality, in the choices' order.
-    const int requested = juce::jlimit (0, numChains - 1, static_cast<int> (quality));
-    if (requested == currentChain || requested == pendingChain)
-        return;
+    // Envelope mode takes its release from the modulation rate, a quarter cycle within 5..500 ms.
+    const float releaseMs = juce::jlimit (5.0f, 500.0f, 1000.0f / (4.0f * rate));
+    const int heard = quality.current();
+    const int pending = quality.pending();
+    const bool switching = quality.isSwitching();
 
-    auto& from = chains[(size_t) currentChain];
-    auto& to = chains[(size_t) requested];
-    to.mainCore.copyRunningState (from.mainCore);
-    to.shadowCore.copyRunningState (from.shadowCore);
-    to.cabinet.copyRunningState (from.cabinet);
+    const CrossfadeSpan span = settingsFade.begin (s, n, switching, chains[(size_t) heard].factor < 8);
 
-    pendingChain = requested;
-    qualityFadeStart = to.compensation;
-    qualityFadeLength = n + qualityFadeStart;
-    qualityFadePosition = 0;
+    // During a quality switch both chains run, so both take the settings.
+    const DiscreteSettings now = discreteOf (s);
+    for (int index : { heard, pending })
+    {
+        auto& core = chains[(size_t) index].mainCore;
+        core.applySettings (coreSettingsOf (s, rate, now));
+        if (now.mode == Mode::envelope)
+            core.setRelease (releaseMs);
+        if (! switching)
+            break;
+    }
+
+    quality.run (chains, buffer, numChannels, n, span, shadowScratch, oversampledShadowScratch);
+
+    // The shadow cores continue from the main cores with the settings being faded from, ready for
+    // the next change.
+    const DiscreteSettings& shadowSettings = settingsFade.shadowSettings (now);
+    for (int index : { heard, pending })
+    {
+        chains[(size_t) index].refreshShadow (s, rate, shadowSettings, shadowSettings.mode == Mode::envelope, releaseMs);
+        if (! switching)
+            break;
+    }
+
+    settingsFade.end (s, n);
 }
 
-CrossfadeSpan AudioEngine::settingsCrossfadeSpan (const BlockSettings& s, int n, bool& fading) noexcept
+void AudioEngine::runCabinet (juce::AudioBuffer<float>& buffer, int numChannels, int n, const BlockSettings& s,
+                              int heardChain) noexcept
 {
-    const auto now = discreteOf (s);
+    cabinetStage.run (buffer, numChannels, n, s, chains[(size_t) heardChain].cabinet);
 
-    // Nothing played before the first block after a prepare, so there is nothing to fade from.
-    if (! previousSettings.known)
-        previousSettings = now;
-
-    const bool switching = currentChain != pendingChain;
-    const bool otaChanged = now.model != previousSettings.model;
-    const bool belowHigh = chains[(size_t) currentChain].factor < 8;
-
-    if (switching && settingsFadePosition < settingsFadeLength)
-    {
-        previousSettings.model = now.model;
-        settingsFadePosition = settingsFadeLength = 0;
-    }
-
-    if (otaChanged && settingsFadePosition == 0 && ! switching && belowHigh)
-    {
-        settingsFadeLength = juce::jmax (n, (int) std::floor (sampleRate * 0.025));
-        settingsFadePosition = 0;
-    }
-
-    fading = settingsFadePosition < settingsFadeLength;
-    const bool stepChange = ! sameSteppedSettings (now, previousSettings) || (otaChanged && ! belowHigh);
-
-    if (fading)
-        return { true, (float) settingsFadePosition / (float) settingsFadeLength, (float) n / (float) settingsFadeLength };
-
-    if (stepChange)
-        return { true, 0.0f, 1.0f };
-
-    return {};
-}
-
-void AudioEngine::advanceSettingsCrossfade (const BlockSettings& s, int n, bool fading) noexcept
-{
-    if (fading)
-    {
-        settingsFadePosition += n;
-
-        if (settingsFadePosition < settingsFadeLength)
-            return;
-
-        settingsFadePosition = settingsFadeLength = 0;
-    }
-
-    previousSettings = discreteOf (s);
-}
-
-void AudioEngine::runChains (juce::AudioBuffer<float>& buffer, int numChannels, int n, const CrossfadeSpan& span) noexcept
-{
-    if (currentChain == pendingChain)
-    {
-        chains[(size_t) currentChain].process (buffer, numChannels, n, span, shadowScratch, oversampledShadowScratch);
-        return;
-    }
-
-    const int channels = juce::jmin (numChannels, fadeBufferA.getNumChannels());
-
-    for (int ch = 0; ch < channels; ++ch)
-    {
-        fadeBufferA.copyFrom (ch, 0, buffer, ch, 0, n);
-        fadeBufferB.copyFrom (ch, 0, buffer, ch, 0, n);
-    }
-
-    chains[(size_t) currentChain].process (fadeBufferA, channels, n, span, shadowScratch, oversampledShadowScratch);
-    chains[(size_t) pendingChain].process (fadeBufferB, channels, n, span, shadowScratch, oversampledShadowScratch);
-
-    const auto& table = EqualPowerTable::get();
-    const int span2 = juce::jmax (1, juce::jmax (1, qualityFadeLength) - qualityFadeStart);
-
-    for (int ch = 0; ch < channels; ++ch)
-    {
-        const float* a = fadeBufferA.getReadPointer (ch);
-        const float* b = fadeBufferB.getReadPointer (ch);
-        float* out = buffer.getWritePointer (ch);
-
-        for (int k = 0; k < n; ++k)
-        {
-            const int t = qualityFadePosition + k;
-
-            if (t < qualityFadeStart)
-                out[k] = a[k];
-            else
-                out[k] = table.crossfade (a[k], b[k], ((float) (t - qualityFadeStart) + 0.5f) / (float) span2);
-        }
-    }
-
-    qualityFadePosition += n;
-
-    if (qualityFadePosition >= qualityFadeLength)
-    {
-        currentChain = pendingChain;
-        qualityFadeLength = qualityFadePosition = qualityFadeStart = 0;
-    }
-}
-
-void AudioEngine::runCabinetStage (juce::AudioBuffer<float>& buffer, int numChannels, int n,
-                                   const BlockSettings& s, RotaryCabinet& cabinet) noexcept
-{
-    if (s.cabinet != previousCabinetChoice)
-    {
-        cabinetRamp.setTargetValue (s.cabinet != Cabinet::direct ? 1.0f : 0.0f);
-        previousCabinetChoice = s.cabinet;
-    }
-
-    if (s.cabinet == Cabinet::direct && ! cabinetRamp.isSmoothing())
-        return;
-
-    const int channels = juce::jmin (numChannels, cabinetDryBuffer.getNumChannels());
-    const int samples = juce::jmin (n, cabinetDryBuffer.getNumSamples());
-
-    for (int ch = 0; ch < channels; ++ch)
-        cabinetDryBuffer.copyFrom (ch, 0, buffer, ch, 0, samples);
-
-    // While it fades out to "Direct", the rotor runs at the Subtle depth.
-    const Cabinet stage = s.cabinet == Cabinet::direct ? Cabinet::subtle : s.cabinet;
-    const float angle = wrapDegrees (s.cabinetMicAngle);
-
-    // Rate and spacing arrive within their parameters' ranges (the cache holds them there).
-    cabinet.configure (stage, s.cabinet2mic, s.cabinetRate, s.cabinetMicSpacing / 360.0f, angle / 360.0f);
-    cabinet.process (buffer.getArrayOfWritePointers(), numChannels, n);
-
-    crossfadeFromDry (buffer, numChannels, n, cabinetDryBuffer, cabinetRamp);
+    // A switch that completed in this block hands the cabinet over as it is now; the state copied at
+    // the request is a block or more behind, and resuming from it would jump the rotor and the
+    // delay lines back in time (an audible step in level and phase).
+    if (quality.current() != heardChain)
+        chains[(size_t) quality.current()].cabinet.copyRunningState (chains[(size_t) heardChain].cabinet);
 }
 
 void AudioEngine::applyOutputGain (juce::AudioBuffer<float>& buffer, int numChannels, int n) noexcept
@@ -412,18 +233,6 @@ void AudioEngine::applyOutputGain (juce::AudioBuffer<float>& buffer, int numChan
 
         for (int ch = 0; ch < numChannels; ++ch)
             buffer.getWritePointer (ch)[k] *= g;
-    }
-}
-
-void AudioEngine::applyBypass (juce::AudioBuffer<float>& buffer, int numChannels, int n) noexcept
-{
-    if (bypassRamp.isSmoothing() || bypassRamp.getCurrentValue() < 1.0f)
-        crossfadeFromDry (buffer, numChannels, n, bypassDryBuffer, bypassRamp);
-
-    if (! bypassRamp.isSmoothing() && bypassRamp.getCurrentValue() == 0.0f)
-    {
-        resetAllCores();
-        fullyBypassed = true;
     }
 }
 
@@ -457,6 +266,27 @@ void AudioEngine::process (juce::AudioBuffer<float>& buffer, int numInputChannel
     }
 }
 
+bool AudioEngine::sleptThrough (juce::AudioBuffer<float>& buffer, int numChannels, int n, const BlockSettings& s,
+                                std::optional<double> bpm, bool inputSilent) noexcept
+{
+    if (! sleep.isIdle())
+        return false;
+
+    const float asleepRate = effectiveModulationRate (s.speed, s.tempoSync, s.mode, bpm);
+    const bool staysAsleep = sleep.staysAsleep (s, asleepRate, inputSilent);
+
+    if (staysAsleep && sleep.isEnabled())
+    {
+        sleepThrough (buffer, numChannels, n, s, asleepRate);
+        return true;
+    }
+
+    if (! staysAsleep || sleep.hasStopped())
+        wake();
+
+    return false;
+}
+
 void AudioEngine::processPreparedBlock (juce::AudioBuffer<float>& buffer, int numInputChannels, int numOutputChannels,
                                         const BlockSettings& s, std::optional<double> bpm) noexcept
 {
@@ -469,19 +299,10 @@ void AudioEngine::processPreparedBlock (juce::AudioBuffer<float>& buffer, int nu
         for (int ch = numInputChannels; ch < numOutputChannels; ++ch)
             buffer.clear (ch, 0, n);
 
-    // A new bypass state starts the 25 ms fade; only a fade that has finished skips the effect.
-    const float bypassTarget = s.bypass ? 0.0f : 1.0f;
-    if (bypassTarget != bypassRamp.getTargetValue())
+    bypass.setBypassed (s.bypass);
+    if (bypass.isFullyBypassed())
     {
-        bypassRamp.setTargetValue (bypassTarget);
-        fullyBypassed = false;
-    }
-
-    // Bypassed, the input plays as late as the effect would (the latency the host compensates):
-    // a short delay line and nothing else.
-    if (fullyBypassed)
-    {
-        delayDry (buffer, n);
+        bypass.delayInput (buffer, n);
         return;
     }
 
@@ -491,98 +312,30 @@ void AudioEngine::processPreparedBlock (juce::AudioBuffer<float>& buffer, int nu
     // sound or change wakes it, and this block then runs in full from its first sample.
     // With sleeping disabled the chains run on, but the instance still wakes where it would.
     const bool inputSilent = IdleSleep::isSilent (buffer, numChannels, n);
-    if (sleep.isIdle())
-    {
-        const float asleepRate = effectiveModulationRate (s.speed, s.tempoSync, s.mode, bpm);
-        const bool staysAsleep = sleep.staysAsleep (s, asleepRate, inputSilent);
+    if (sleptThrough (buffer, numChannels, n, s, bpm, inputSilent))
+        return;
 
-        if (staysAsleep && sleep.isEnabled())
-        {
-            sleepThrough (buffer, numChannels, n, s, asleepRate);
-            return;
-        }
+    bypass.keepInput (buffer, n);
+    quality.request (chains, s.quality, n);
 
-        if (! staysAsleep || sleep.hasStopped())
-            wake();
-    }
-
-    // The bypass fade needs the input as late as the effect, so it is copied before any processing.
-    // While the effect plays alone the delay lines only keep the input's last samples.
-    const int dryChannels = juce::jmin (buffer.getNumChannels(), bypassDryBuffer.getNumChannels());
-    const int drySamples = juce::jmin (n, bypassDryBuffer.getNumSamples());
-    if (bypassRamp.isSmoothing() || bypassRamp.getCurrentValue() < 1.0f)
-    {
-        for (int ch = 0; ch < dryChannels; ++ch)
-            bypassDryBuffer.copyFrom (ch, 0, buffer, ch, 0, drySamples);
-        delayDry (bypassDryBuffer, drySamples);
-    }
-    else
-    {
-        for (int ch = 0; ch < juce::jmin (dryChannels, (int) bypassDelays.size()); ++ch)
-            bypassDelays[(size_t) ch].remember (buffer.getReadPointer (ch), drySamples);
-    }
-
-    // A new quality starts a crossfade to its chain (the block that asks is already part of it).
-    requestQuality (s.quality, n);
-
-    // The oscillator follows "speed" or the host tempo; Envelope mode takes its release from the
-    // same rate, a quarter cycle within 5..500 ms.
+    // The oscillator follows "speed" or the host tempo.
     const float rate = effectiveModulationRate (s.speed, s.tempoSync, s.mode, bpm);
     effectiveLfoHz.store (rate, std::memory_order_relaxed);
     outputRamp.setTargetValue (s.outputGain);
-    const float releaseMs = juce::jlimit (5.0f, 500.0f, 1000.0f / (4.0f * rate));
 
-    // A change of mode, response, waveform or OTA model cannot glide: the shadow cores keep the
-    // old settings and the block crossfades to the new ones.
-    bool fading = false;
-    const CrossfadeSpan span = settingsCrossfadeSpan (s, n, fading);
-
-    // During a quality switch both chains run, so both take the settings.
-    const int chainAtStart = currentChain;
-    const int pendingAtStart = pendingChain;
-    const bool switching = chainAtStart != pendingAtStart;
-    const DiscreteSettings now = discreteOf (s);
-
-    for (int index : { chainAtStart, pendingAtStart })
-    {
-        auto& core = chains[(size_t) index].mainCore;
-        core.applySettings (coreSettingsOf (s, rate, now));
-        if (now.mode == Mode::envelope)
-            core.setRelease (releaseMs);
-        if (! switching)
-            break;
-    }
-
-    runChains (buffer, numChannels, n, span);
-
-    // The shadow cores continue from the main cores with the settings being faded from, ready for
-    // the next change.
-    const DiscreteSettings shadowSettings = fading ? previousSettings : now;
-    for (int index : { chainAtStart, pendingAtStart })
-    {
-        chains[(size_t) index].refreshShadow (s, rate, shadowSettings, shadowSettings.mode == Mode::envelope, releaseMs);
-        if (! switching)
-            break;
-    }
-
-    advanceSettingsCrossfade (s, n, fading);
-
-    publishEnvelopeLevel (chainAtStart);
-
-    // The cabinet runs at the host rate after the filter, on whichever chain is heard.
-    runCabinetStage (buffer, numChannels, n, s, chains[(size_t) chainAtStart].cabinet);
-
-    // A switch that completed in this block hands the cabinet over as it is now; the state copied at
-    // the request is a block or more behind, and resuming from it would jump the rotor and the
-    // delay lines back in time (an audible step in level and phase).
-    if (currentChain != chainAtStart)
-        chains[(size_t) currentChain].cabinet.copyRunningState (chains[(size_t) chainAtStart].cabinet);
-
+    // The chain heard at the block's start is the one the editor's meter and the cabinet follow.
+    const int heard = quality.current();
+    runChains (buffer, numChannels, n, s, rate);
+    publishEnvelopeLevel (heard);
+    runCabinet (buffer, numChannels, n, s, heard);
     applyOutputGain (buffer, numChannels, n);
-    applyBypass (buffer, numChannels, n);
+
+    if (bypass.apply (buffer, numChannels, n))
+        resetAllCores();
+
     publishTail();
 
-    if (! fullyBypassed
+    if (! bypass.isFullyBypassed()
         && sleep.shouldSleep (inputSilent, n, sleepHoldSamples(),
                               [&] { return IdleSleep::isSilent (buffer, numChannels, n); },
                               [this] { return atRest(); }))

@@ -1,20 +1,25 @@
 #pragma once
 
 #include "engine/BlockSettings.h"
+#include "engine/BypassStage.h"
+#include "engine/CabinetStage.h"
+#include "engine/DryCrossfade.h"
 #include "engine/IdleSleep.h"
 #include "engine/ProcessingChain.h"
+#include "engine/QualitySwitch.h"
+#include "engine/SettingsFade.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include <array>
 #include <atomic>
 #include <optional>
-#include <vector>
 
 namespace velmor
 {
 
-/** Everything the block callback runs: four quality chains, the crossfades, output and bypass. */
+/** Everything the block callback runs: four quality chains and the stages around them (the
+    quality switch, the settings fade, the cabinet stage, the output gain and the bypass), and the
+    idle sleep. */
 class AudioEngine
 {
 public:
@@ -22,7 +27,7 @@ public:
 
     /** Sizes every buffer and builds the oversamplers; returns the latency to report. */
     int prepare (double sampleRate, int maxBlockSize, int numOutputChannels, int numMainInputChannels,
-                 const BlockSettings& cached, Quality quality);
+                 const BlockSettings& cached, Quality initialQuality);
 
     /** Clears running state; buffers, oversamplers, quality and latency stay. */
     void release() noexcept;
@@ -37,13 +42,13 @@ public:
     bool isAsleep() const noexcept { return sleep.isAsleep(); }
 
     int getMaxLatency() const noexcept { return maxLatency; }
-    int getCurrentChain() const noexcept { return currentChain; }
-    int getPendingChain() const noexcept { return pendingChain; }
-    bool isFullyBypassed() const noexcept { return fullyBypassed; }
+    int getCurrentChain() const noexcept { return quality.current(); }
+    int getPendingChain() const noexcept { return quality.pending(); }
+    bool isFullyBypassed() const noexcept { return bypass.isFullyBypassed(); }
 
     /** Progress of a multi-block settings crossfade (both 0 when none runs). */
-    int getSettingsFadeLength() const noexcept { return settingsFadeLength; }
-    int getSettingsFadePosition() const noexcept { return settingsFadePosition; }
+    int getSettingsFadeLength() const noexcept { return settingsFade.getLength(); }
+    int getSettingsFadePosition() const noexcept { return settingsFade.getPosition(); }
     const ProcessingChain& getChain (int index) const noexcept { return chains[(size_t) index]; }
     ProcessingChain& getChain (int index) noexcept { return chains[(size_t) index]; }
 
@@ -55,50 +60,31 @@ public:
     float getEnvelopeLevel() const noexcept { return envelopeLevel.load (std::memory_order_relaxed); }
 
 private:
-    static constexpr int numChains = 4;
-
-    std::array<ProcessingChain, numChains> chains;
-    int currentChain = 2;
-    int pendingChain = 2;
-    int maxLatency = 0;
-    int qualityFadeLength = 0;
-    int qualityFadePosition = 0;
-    int qualityFadeStart = 0;
-    juce::AudioBuffer<float> shadowScratch;
-    juce::AudioBuffer<float> fadeBufferA;
-    juce::AudioBuffer<float> fadeBufferB;
-    juce::AudioBuffer<float> oversampledShadowScratch;
-    DiscreteSettings previousSettings;
-    int settingsFadePosition = 0;
-    int settingsFadeLength = 0;
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> bypassRamp;
-    juce::AudioBuffer<float> bypassDryBuffer;
-    std::vector<SampleDelay> bypassDelays;   // the dry input, as late as the effect (maxLatency), per channel
-    bool fullyBypassed = false;
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> cabinetRamp;
-    juce::AudioBuffer<float> cabinetDryBuffer;
-    Cabinet previousCabinetChoice = Cabinet::direct;
+    QualityChains chains;
+    QualitySwitch quality;
+    SettingsFade settingsFade;
+    CabinetStage cabinetStage;
+    BypassStage bypass;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputRamp;
+    juce::AudioBuffer<float> shadowScratch;              // the chains' shared working space
+    juce::AudioBuffer<float> oversampledShadowScratch;
+    IdleSleep sleep;
+    int maxLatency = 0;
+    double sampleRate = 44100.0;
+    int preparedBlockSize = 0;
     std::atomic<float> effectiveLfoHz { 1.0f };
     std::atomic<float> envelopeLevel { 0.0f };
     std::atomic<double> tailSeconds { 0.001 };
     static_assert (std::atomic<double>::is_always_lock_free);
-    double sampleRate = 44100.0;
-    int preparedBlockSize = 0;
-    IdleSleep sleep;
 
     void processPreparedBlock (juce::AudioBuffer<float>& buffer, int numInputChannels, int numOutputChannels,
                                const BlockSettings& snapshot, std::optional<double> bpm) noexcept;
 
-    void requestQuality (Quality quality, int n) noexcept;
-    CrossfadeSpan settingsCrossfadeSpan (const BlockSettings& s, int n, bool& fading) noexcept;
-    void advanceSettingsCrossfade (const BlockSettings& s, int n, bool fading) noexcept;
-    void runChains (juce::AudioBuffer<float>& buffer, int numChannels, int n, const CrossfadeSpan& span) noexcept;
-    void runCabinetStage (juce::AudioBuffer<float>& buffer, int numChannels, int n,
-                          const BlockSettings& s, RotaryCabinet& cabinet) noexcept;
+    bool sleptThrough (juce::AudioBuffer<float>& buffer, int numChannels, int n, const BlockSettings& s,
+                       std::optional<double> bpm, bool inputSilent) noexcept;
+    void runChains (juce::AudioBuffer<float>& buffer, int numChannels, int n, const BlockSettings& s, float rate) noexcept;
+    void runCabinet (juce::AudioBuffer<float>& buffer, int numChannels, int n, const BlockSettings& s, int heardChain) noexcept;
     void applyOutputGain (juce::AudioBuffer<float>& buffer, int numChannels, int n) noexcept;
-    void applyBypass (juce::AudioBuffer<float>& buffer, int numChannels, int n) noexcept;
-    void delayDry (juce::AudioBuffer<float>& buffer, int n) noexcept;
     void resetAllCores() noexcept;
     bool atRest() const noexcept;
     std::int64_t sleepHoldSamples() const noexcept;
@@ -108,10 +94,5 @@ private:
     void wake() noexcept;
     void publishTail() noexcept;
 };
-
-/** Fades every common channel from dry (position 0) to the buffer (position 1) along a ramp. */
-void crossfadeFromDry (juce::AudioBuffer<float>& buffer, int numChannels, int n,
-                       const juce::AudioBuffer<float>& dry,
-                       juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>& ramp) noexcept;
 
 } // namespace velmor

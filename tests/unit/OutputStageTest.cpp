@@ -118,7 +118,7 @@ TEST (Bypass, FadesOutThenPassesTheInputUntouched)
 
     EXPECT_TRUE (fx.processor->getEngine().isFullyBypassed());
     for (int q = 0; q < 4; ++q)
-        EXPECT_EQ (fx.processor->getEngine().getChain (q).cabinet.rotorPhase, 0.0f) << "reset at full bypass";
+        EXPECT_EQ (fx.processor->getEngine().getChain (q).cabinet.state.rotorPhase, 0.0f) << "reset at full bypass";
 }
 
 // Bypass off: the effect fades back in from a reset engine. Nothing of the audio from before the

@@ -188,9 +188,9 @@ TEST (RotaryCabinet, MonoAndStereoLoopsGiveTheSameBitsPerChannel)
             }
         }
 
-        EXPECT_TRUE (sameBits (both.toneLeft, leftOnly.toneLeft));
-        EXPECT_TRUE (sameBits (both.toneRight, rightOnly.toneLeft));
-        EXPECT_TRUE (sameBits (both.rotorPhase, leftOnly.rotorPhase));
+        EXPECT_TRUE (sameBits (both.state.left.tone, leftOnly.state.left.tone));
+        EXPECT_TRUE (sameBits (both.state.right.tone, rightOnly.state.left.tone));
+        EXPECT_TRUE (sameBits (both.state.rotorPhase, leftOnly.state.rotorPhase));
     }
 }
 
@@ -294,22 +294,22 @@ TEST (RotaryCabinet, FreshStartSnapsTheModeTargets)
 
         EXPECT_EQ (cab.appliedMode, c.mode);
         EXPECT_EQ (cab.full, c.mode == 2);
-        EXPECT_EQ (cab.modDepth, c.depth);
-        EXPECT_EQ (cab.steep, c.steep);
-        EXPECT_NEAR (cab.tone, 1.0 - std::exp (-2.0 * juce::MathConstants<double>::pi * c.toneHz / rate), 1e-6);
-        EXPECT_NEAR (cab.open, 1.0 - std::exp (-2.0 * juce::MathConstants<double>::pi * 20000.0 / rate), 1e-6);
+        EXPECT_EQ (cab.state.voicing.modDepth, c.depth);
+        EXPECT_EQ (cab.state.voicing.steep, c.steep);
+        EXPECT_NEAR (cab.state.voicing.tone, 1.0 - std::exp (-2.0 * juce::MathConstants<double>::pi * c.toneHz / rate), 1e-6);
+        EXPECT_NEAR (cab.state.voicing.open, 1.0 - std::exp (-2.0 * juce::MathConstants<double>::pi * 20000.0 / rate), 1e-6);
 
         const double w = 2.0 * juce::MathConstants<double>::pi * 1500.0 / rate;
         const std::complex<double> z1 = std::polar (1.0, -w), z2 = z1 * z1;
-        const auto& p = cab.peak;
+        const auto& p = cab.state.voicing.peak;
         const auto h = ((double) p[0] + (double) p[1] * z1 + (double) p[2] * z2) / (1.0 + (double) p[3] * z1 + (double) p[4] * z2);
         EXPECT_NEAR (20.0 * std::log10 (std::abs (h)), 2.0, 1e-3);
 
         // Switching mode now glides with the 10 ms smoother.
         cab.configure (static_cast<Cabinet> (3 - c.mode), false, 6.8f, 0.5f, 0.0f);
         cab.process (channels, 2, 1);
-        EXPECT_NE (cab.modDepth, c.depth);
-        EXPECT_GT (std::abs (cab.modDepth - cab.modDepthTarget), 0.29f);
+        EXPECT_NE (cab.state.voicing.modDepth, c.depth);
+        EXPECT_GT (std::abs (cab.state.voicing.modDepth - cab.voicingTarget.modDepth), 0.29f);
     }
 }
 
@@ -324,16 +324,16 @@ TEST (RotaryCabinet, MicAngleGlidesAlongTheShorterArc)
     float* channels[] = { left.data(), right.data() };
     for (int b = 0; b < 200; ++b)
         cab.process (channels, 2, block);
-    ASSERT_NEAR (cab.angle, 350.0f / 360.0f, 1e-4f);
+    ASSERT_NEAR (cab.state.angle, 350.0f / 360.0f, 1e-4f);
 
     cab.configure (Cabinet::subtle, true, 1.0f, 0.5f, 10.0f / 360.0f);
     for (int k = 0; k < 48000; ++k)
     {
         cab.process (channels, 2, 1);
-        ASSERT_TRUE (cab.angle >= 0.0f && cab.angle < 1.0f);
-        ASSERT_TRUE (cab.angle > 349.0f / 360.0f || cab.angle < 11.0f / 360.0f) << "sample " << k << " angle " << cab.angle;
+        ASSERT_TRUE (cab.state.angle >= 0.0f && cab.state.angle < 1.0f);
+        ASSERT_TRUE (cab.state.angle > 349.0f / 360.0f || cab.state.angle < 11.0f / 360.0f) << "sample " << k << " angle " << cab.state.angle;
     }
-    EXPECT_NEAR (cab.angle, 10.0f / 360.0f, 1e-4f);
+    EXPECT_NEAR (cab.state.angle, 10.0f / 360.0f, 1e-4f);
 }
 
 // The block callback's cabinet stage is the cabinet itself, equal-power faded in over 20 ms from
@@ -488,8 +488,8 @@ TEST (CabinetStage, QualitySwitchHandsTheRotorOverWithoutAClick)
             if (b > switchBlock && ! handedOver && engine.getCurrentChain() == c.to)
             {
                 handedOver = true;
-                EXPECT_EQ (engine.getChain (c.to).cabinet.rotorPhase, engine.getChain (c.from).cabinet.rotorPhase);
-                EXPECT_EQ (engine.getChain (c.to).cabinet.writePosition, engine.getChain (c.from).cabinet.writePosition);
+                EXPECT_EQ (engine.getChain (c.to).cabinet.state.rotorPhase, engine.getChain (c.from).cabinet.state.rotorPhase);
+                EXPECT_EQ (engine.getChain (c.to).cabinet.state.writePosition, engine.getChain (c.from).cabinet.state.writePosition);
             }
         });
         EXPECT_TRUE (handedOver) << c.from << " -> " << c.to;
