@@ -103,9 +103,14 @@ test('Tab order: header chips, knobs in rack order with the checked mode, power,
     const start = seen.indexOf('vexapediaBtn');
     return seen.slice(start, start + 20);
   };
+  // Outside Envelope mode the dimmed Envelope column is no stop.
   await feed(page, { mode: 1, tempoSync: 0 });
-  const order = ['vexapediaBtn', 'presetSelector', 'savePresetBtn', 'range', 'depth', 'speed', 'resonance', 'mode1', 'sensitivity', 'attack', 'mix', 'output', 'bypass', 'filterType', 'lfoWaveform', 'tempoSync', 'quality', 'cabinet', 'otaModel'];
+  const order = ['vexapediaBtn', 'presetSelector', 'savePresetBtn', 'range', 'depth', 'speed', 'resonance', 'mode1', 'mix', 'output', 'bypass', 'filterType', 'lfoWaveform', 'tempoSync', 'quality', 'cabinet', 'otaModel'];
   assert.deepEqual((await walk()).slice(0, order.length), order);
+  await feed(page, { mode: 2 });
+  const envelope = ['mode2', 'sensitivity', 'attack', 'mix'];
+  const inEnvelope = await walk();
+  assert.deepEqual(inEnvelope.slice(inEnvelope.indexOf('mode2'), inEnvelope.indexOf('mode2') + 4), envelope);
   await feed(page, { mode: 0, tempoSync: 3 });
   const locked = await walk();
   assert.equal(locked.includes('speed'), false);
