@@ -1,24 +1,33 @@
 #include "editor/ResourceProvider.h"
 
 #include "VelmorUiResources.h"
+#include "VelmorUiRoutes.h"
+
+#include <cstring>
 
 namespace velmor
 {
 
 const std::vector<EmbeddedDocument>& embeddedDocuments()
 {
-    // A function-local static: initialised once, thread-safely, on first use.
-    static const std::vector<EmbeddedDocument> documents {
-        { "/index.html", velmor_ui::pluginui_html, velmor_ui::pluginui_htmlSize, "text/html" },
-        { "/fonts/Oswald-Variable.woff2", velmor_ui::OswaldVariable_woff2, velmor_ui::OswaldVariable_woff2Size, "font/woff2" },
-        { "/fonts/BarlowCondensed-Light.woff2", velmor_ui::BarlowCondensedLight_woff2, velmor_ui::BarlowCondensedLight_woff2Size, "font/woff2" },
-        { "/fonts/BarlowCondensed-Regular.woff2", velmor_ui::BarlowCondensedRegular_woff2, velmor_ui::BarlowCondensedRegular_woff2Size, "font/woff2" },
-        { "/fonts/BarlowCondensed-Medium.woff2", velmor_ui::BarlowCondensedMedium_woff2, velmor_ui::BarlowCondensedMedium_woff2Size, "font/woff2" },
-        { "/fonts/BarlowCondensed-SemiBold.woff2", velmor_ui::BarlowCondensedSemiBold_woff2, velmor_ui::BarlowCondensedSemiBold_woff2Size, "font/woff2" },
-        { "/js/vexapedia.js", velmor_ui::vexapedia_js, velmor_ui::vexapedia_jsSize, "application/javascript" },
-        { "/vexapedia/content.json", velmor_ui::content_json, velmor_ui::content_jsonSize, "application/json" },
-        { "/js/sweep-scope.js", velmor_ui::sweepscope_js, velmor_ui::sweepscope_jsSize, "application/javascript" },
-    };
+    // A function-local static: initialised once, thread-safely, on first use. Each route's
+    // document is the embedded resource made from its file.
+    static const std::vector<EmbeddedDocument> documents = [] {
+        std::vector<EmbeddedDocument> found;
+        for (const auto& r : velmor_ui_routes::routes)
+        {
+            for (int i = 0; i < velmor_ui::namedResourceListSize; ++i)
+            {
+                if (std::strcmp (velmor_ui::originalFilenames[i], r.fileName) != 0)
+                    continue;
+                int size = 0;
+                const char* data = velmor_ui::getNamedResource (velmor_ui::namedResourceList[i], size);
+                found.push_back ({ r.route, data, size, r.mimeType });
+            }
+        }
+        jassert (found.size() == std::size (velmor_ui_routes::routes)); // every route has its document
+        return found;
+    }();
     return documents;
 }
 

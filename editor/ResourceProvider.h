@@ -16,7 +16,7 @@ struct EmbeddedDocument
     const char* mimeType;
 };
 
-/** The nine documents, in lookup order. Built once, never changed. */
+/** The page's documents (one for each route of ui/routes.json), in lookup order. Built once, never changed. */
 const std::vector<EmbeddedDocument>& embeddedDocuments();
 
 /** The browser's resource provider: a request path (with or without the provider's root in

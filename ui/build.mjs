@@ -4,6 +4,7 @@
 // Output is byte-for-byte deterministic; a file is rewritten only when it changed.
 import * as esbuild from 'esbuild';
 import { readFile, writeFile, mkdir } from 'node:fs/promises';
+import { readFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { createRequire } from 'node:module';
@@ -15,14 +16,10 @@ const require = createRequire(import.meta.url);
 // Browsers the editor runs in: WebView2 (Chromium) and WebKitGTK.
 const TARGET = ['chrome109', 'safari16'];
 
-/** Route file -> font file inside its package (latin subset covers every glyph the panel uses). */
-export const FONTS = {
-  'fonts/Oswald-Variable.woff2': '@fontsource-variable/oswald/files/oswald-latin-wght-normal.woff2',
-  'fonts/BarlowCondensed-Light.woff2': '@fontsource/barlow-condensed/files/barlow-condensed-latin-300-normal.woff2',
-  'fonts/BarlowCondensed-Regular.woff2': '@fontsource/barlow-condensed/files/barlow-condensed-latin-400-normal.woff2',
-  'fonts/BarlowCondensed-Medium.woff2': '@fontsource/barlow-condensed/files/barlow-condensed-latin-500-normal.woff2',
-  'fonts/BarlowCondensed-SemiBold.woff2': '@fontsource/barlow-condensed/files/barlow-condensed-latin-600-normal.woff2',
-};
+/** The editor's resource routes (route, file under the build folder, MIME type; fonts: the file in
+ *  their package, whose latin subset covers every glyph the panel uses). The plug-in's build, its
+ *  resource provider and the test servers read the same list. */
+export const ROUTES = JSON.parse(readFileSync(join(here, 'routes.json'), 'utf8'));
 
 async function bundle(entry, loader) {
   const result = await esbuild.build({
@@ -78,7 +75,9 @@ export async function build(outDir) {
     'js/sweep-scope.js': scope,
     'vexapedia/content.json': content,
   };
-  for (const [route, file] of Object.entries(FONTS)) files[route] = await readFile(require.resolve(file));
+  for (const { file, from } of ROUTES) if (from) files[file] = await readFile(require.resolve(from));
+  const routed = ROUTES.map((r) => r.file).sort();
+  if (JSON.stringify(Object.keys(files).sort()) !== JSON.stringify(routed)) throw new Error(`the build makes ${Object.keys(files).sort()}, the routes serve ${routed}`);
   const written = [];
   for (const [name, data] of Object.entries(files)) {
     if (await writeIfChanged(join(outDir, name), data)) written.push(name);

@@ -6,22 +6,12 @@ import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
-import { build } from '../build.mjs';
+import { build, ROUTES as BUILD_ROUTES } from '../build.mjs';
 
 export const VIEW = { width: 1100, height: 510 };
 
 /** The editor's resource routes: path -> [file under the build folder, MIME type]. */
-export const ROUTES = {
-  '/index.html': ['plugin-ui.html', 'text/html'],
-  '/fonts/Oswald-Variable.woff2': ['fonts/Oswald-Variable.woff2', 'font/woff2'],
-  '/fonts/BarlowCondensed-Light.woff2': ['fonts/BarlowCondensed-Light.woff2', 'font/woff2'],
-  '/fonts/BarlowCondensed-Regular.woff2': ['fonts/BarlowCondensed-Regular.woff2', 'font/woff2'],
-  '/fonts/BarlowCondensed-Medium.woff2': ['fonts/BarlowCondensed-Medium.woff2', 'font/woff2'],
-  '/fonts/BarlowCondensed-SemiBold.woff2': ['fonts/BarlowCondensed-SemiBold.woff2', 'font/woff2'],
-  '/js/vexapedia.js': ['js/vexapedia.js', 'application/javascript'],
-  '/vexapedia/content.json': ['vexapedia/content.json', 'application/json'],
-  '/js/sweep-scope.js': ['js/sweep-scope.js', 'application/javascript'],
-};
+export const ROUTES = Object.fromEntries(BUILD_ROUTES.map((r) => [r.route, [r.file, r.mime]]));
 
 function serve(dir) {
   const misses = [];

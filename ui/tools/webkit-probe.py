@@ -25,14 +25,9 @@ png = sys.argv[4] if len(sys.argv) > 4 else None
 bridge = open(bridge_file, encoding='utf-8').read()
 probe = open(probe_file, encoding='utf-8').read()
 
-ROUTES = {
-    '/index.html': ('plugin-ui.html', 'text/html'),
-    '/js/vexapedia.js': ('js/vexapedia.js', 'application/javascript'),
-    '/js/sweep-scope.js': ('js/sweep-scope.js', 'application/javascript'),
-    '/vexapedia/content.json': ('vexapedia/content.json', 'application/json'),
-}
-for face in ('Oswald-Variable', 'BarlowCondensed-Light', 'BarlowCondensed-Regular', 'BarlowCondensed-Medium', 'BarlowCondensed-SemiBold'):
-    ROUTES['/fonts/%s.woff2' % face] = ('fonts/%s.woff2' % face, 'font/woff2')
+# The editor's resource routes, as the plug-in serves them.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'routes.json'), encoding='utf-8') as f:
+    ROUTES = {r['route']: (r['file'], r['mime']) for r in json.load(f)}
 misses = []
 
 

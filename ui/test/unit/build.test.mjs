@@ -5,13 +5,10 @@ import { spawnSync } from 'node:child_process';
 import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { build } from '../../build.mjs';
+import { build, ROUTES } from '../../build.mjs';
 
 const BUILD = join(dirname(fileURLToPath(import.meta.url)), '../../build.mjs');
-const FILES = [
-  'fonts/BarlowCondensed-Light.woff2', 'fonts/BarlowCondensed-Medium.woff2', 'fonts/BarlowCondensed-Regular.woff2', 'fonts/BarlowCondensed-SemiBold.woff2',
-  'fonts/Oswald-Variable.woff2', 'js/sweep-scope.js', 'js/vexapedia.js', 'plugin-ui.html', 'vexapedia/content.json',
-];
+const FILES = ROUTES.map((r) => r.file).sort();
 
 async function list(dir, prefix = '') {
   const out = [];
