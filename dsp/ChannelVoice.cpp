@@ -55,8 +55,8 @@ void ChannelVoice::copyRunningState (const ChannelVoice& other, bool withFilter)
 bool ChannelVoice::sharesFilterModulationWith (const ChannelVoice& other) const noexcept
 {
     return mode == Mode::filter && other.mode == Mode::filter
-        && filter.model == other.filter.model && sameBits (filter.sampleRate, other.filter.sampleRate)
-        && sameBits (sweep(), other.sweep());
+           && filter.model == other.filter.model && sameBits (filter.sampleRate, other.filter.sampleRate)
+           && sameBits (sweep(), other.sweep());
 }
 
 VoiceSweep<float> ChannelVoice::sweep() const noexcept

@@ -46,8 +46,8 @@ namespace
         alignas (16) float g1[chunkSize][4];
         alignas (16) float g2[chunkSize][4];
         alignas (16) float d[chunkSize][4];
-        alignas (16) float bound[chunkSize][4];       // Smooth model only
-        alignas (16) float saturated[chunkSize][4];   // Smooth model only: the filter's inputs
+        alignas (16) float bound[chunkSize][4]; // Smooth model only
+        alignas (16) float saturated[chunkSize][4]; // Smooth model only: the filter's inputs
     };
 
     /** Lanes 2 and 3 repeat the channels in lanes 0 and 1, so every lane-wide decision is the
@@ -80,7 +80,7 @@ namespace
     struct SharedSweep
     {
         VoiceSweep<float> sweep;
-        alignas (16) float values[4] {};   // the samples' values until their group is complete
+        alignas (16) float values[4] {}; // the samples' values until their group is complete
         OtaTuning<float> tunings[4];
 
         /** Sample index of count with its modulation value; tune (i, tuning) takes the filter's
@@ -222,7 +222,8 @@ void FilterCore::copyRunningState (const FilterCore& other, bool filters) noexce
 
 bool FilterCore::isAtRest (float stateLimit, float levelLimit) const noexcept
 {
-    const auto small = [stateLimit] (float v) noexcept { return absolute (v) < stateLimit; };
+    const auto small = [stateLimit] (float v) noexcept
+    { return absolute (v) < stateLimit; };
 
     if (! oscillator.rateSettled() || (mixSettled && ! sameBits (mixInForce, mix)))
         return false;
@@ -256,7 +257,7 @@ void FilterCore::skipSilence (std::int64_t samples) noexcept
     std::int64_t accounted = 0;
 
     oscillator.skip (samples, [this, &accounted] (std::int64_t index) noexcept
-    {
+                     {
         for (auto& v : voices)
         {
             if (v.mode != Mode::sampleHold)
@@ -264,8 +265,7 @@ void FilterCore::skipSilence (std::int64_t samples) noexcept
             v.sampleHold.skip (index - accounted);
             v.sampleHold.step (true);
         }
-        accounted = index + 1;
-    });
+        accounted = index + 1; });
 
     for (auto& v : voices)
         if (v.mode == Mode::sampleHold)
@@ -395,7 +395,8 @@ void FilterCore::run (float* const* channels, int m, const MixGains& gains) noex
         for (int j = 0; j < numVoices; ++j)
             values[j] = voices[(size_t) j].modulationValue (laneOf (dry, j), oscillator.smoothedOutput, oscillator.trigger);
 
-        const auto keep = [&p] (int i, const auto& tuning) noexcept { keepTuning<smooth> (p, i, tuning); };
+        const auto keep = [&p] (int i, const auto& tuning) noexcept
+        { keepTuning<smooth> (p, i, tuning); };
         if constexpr (twoLanes<T>)
         {
             if (shared)

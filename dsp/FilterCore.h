@@ -21,11 +21,11 @@ struct FilterCore
     std::array<ChannelVoice, 2> voices;
     std::array<DcBlocker, 2> inputBlockers;
     std::array<DcBlocker, 2> outputBlockers;
-    std::array<ShortDelay, 2> inputDelays;   // the blocked input, lined up with the Smooth model's saturated path
+    std::array<ShortDelay, 2> inputDelays; // the blocked input, lined up with the Smooth model's saturated path
     Mode mode = Mode::filter;
     float mix = 0.5f;
-    float mixInForce = 0.5f;     // the mix at the end of the last process; glided from to the new one
-    bool mixSettled = false;     // false after a reset: the next process starts at its mix
+    float mixInForce = 0.5f; // the mix at the end of the last process; glided from to the new one
+    bool mixSettled = false; // false after a reset: the next process starts at its mix
     Response response = Response::lowpass;
     Mode pendingMode = Mode::filter;
     bool hasPendingMode = false;
@@ -36,13 +36,13 @@ struct FilterCore
     struct Settings
     {
         Mode mode = Mode::filter;
-        float lfoRate = 1.0f;       // Hz
-        float range = 500.0f;       // the sweep's centre, Hz
+        float lfoRate = 1.0f; // Hz
+        float range = 500.0f; // the sweep's centre, Hz
         float resonance = 0.707f;
-        float depth = 2.0f;         // octaves
+        float depth = 2.0f; // octaves
         float sensitivity = 6.0f;
-        float attack = 1.5f;        // ms
-        float mix = 0.5f;           // wet share, 0..1
+        float attack = 1.5f; // ms
+        float mix = 0.5f; // wet share, 0..1
         Response response = Response::lowpass;
         Waveform waveform = Waveform::triangle;
         OtaModel model = OtaModel::authentic;
@@ -96,9 +96,9 @@ private:
         sample, glided there from the last call's mix along the same law when "mix" moved. */
     struct MixGains
     {
-        float wet, dry;     // at the new mix
+        float wet, dry; // at the new mix
         bool gliding;
-        float from, step;   // mix fraction at sample k: from + step (k + 1)
+        float from, step; // mix fraction at sample k: from + step (k + 1)
         int last;
         const EqualPowerTable* table;
 

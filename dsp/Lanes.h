@@ -65,7 +65,7 @@ inline SimdFloat operator/ (SimdFloat a, SimdFloat b) noexcept { return SimdFloa
 /** Flips the sign bit, as scalar negation does. */
 inline SimdFloat operator- (SimdFloat a) noexcept { return SimdFloat (_mm_xor_ps (a.v, _mm_set1_ps (-0.0f))); }
 
-inline SimdMask operator< (SimdFloat a, SimdFloat b) noexcept { return { _mm_cmplt_ps (a.v, b.v) }; }
+inline SimdMask operator<(SimdFloat a, SimdFloat b) noexcept { return { _mm_cmplt_ps (a.v, b.v) }; }
 inline SimdMask operator> (SimdFloat a, SimdFloat b) noexcept { return { _mm_cmpgt_ps (a.v, b.v) }; }
 inline SimdMask operator<= (SimdFloat a, SimdFloat b) noexcept { return { _mm_cmple_ps (a.v, b.v) }; }
 inline SimdMask operator>= (SimdFloat a, SimdFloat b) noexcept { return { _mm_cmpge_ps (a.v, b.v) }; }
@@ -92,7 +92,8 @@ inline SimdFloat select (SimdMask m, SimdFloat whenSet, SimdFloat otherwise) noe
 }
 
 /** A mask for "no lane yet" in a kernel's accumulated decisions. */
-template <typename T> auto noLanes() noexcept
+template <typename T>
+auto noLanes() noexcept
 {
     if constexpr (std::is_same_v<T, float>)
         return false;
@@ -150,8 +151,10 @@ inline SimdFloat powerOfTwo (SimdFloat i) noexcept
 }
 
 /** f applied to each lane on its own, for the rare steps that need a library call. */
-template <typename F> float perLane (float v, F&& f) noexcept { return f (v); }
-template <typename F> SimdFloat perLane (SimdFloat v, F&& f) noexcept
+template <typename F>
+float perLane (float v, F&& f) noexcept { return f (v); }
+template <typename F>
+SimdFloat perLane (SimdFloat v, F&& f) noexcept
 {
     alignas (16) float values[4];
     v.store (values);
@@ -164,9 +167,9 @@ inline float laneOf (SimdFloat v, int i) noexcept
 {
     switch (i & 3)
     {
-        case 0:  return v.lane0();
-        case 1:  return v.lane1();
-        case 2:  return _mm_cvtss_f32 (_mm_shuffle_ps (v.v, v.v, _MM_SHUFFLE (2, 2, 2, 2)));
+        case 0: return v.lane0();
+        case 1: return v.lane1();
+        case 2: return _mm_cvtss_f32 (_mm_shuffle_ps (v.v, v.v, _MM_SHUFFLE (2, 2, 2, 2)));
         default: return _mm_cvtss_f32 (_mm_shuffle_ps (v.v, v.v, _MM_SHUFFLE (3, 3, 3, 3)));
     }
 }
@@ -278,13 +281,15 @@ inline void gatherRuns (StereoSources sources, int size, SimdFloat at, int offse
 /** f (a) and f (b) for two values that each hold two channels as (left, right, left, right): the
     SIMD form packs them into one, (a's left, a's right, b's left, b's right), for a single call
     and spreads the halves back; float calls f twice. f must work lane by lane. */
-template <typename F> void applyToBoth (float a, float b, F&& f, float& fa, float& fb) noexcept
+template <typename F>
+void applyToBoth (float a, float b, F&& f, float& fa, float& fb) noexcept
 {
     fa = f (a);
     fb = f (b);
 }
 
-template <typename F> void applyToBoth (SimdFloat a, SimdFloat b, F&& f, SimdFloat& fa, SimdFloat& fb) noexcept
+template <typename F>
+void applyToBoth (SimdFloat a, SimdFloat b, F&& f, SimdFloat& fa, SimdFloat& fb) noexcept
 {
     const SimdFloat both = f (SimdFloat (_mm_movelh_ps (a.v, b.v)));
     fa = SimdFloat (_mm_movelh_ps (both.v, both.v));
@@ -296,7 +301,8 @@ inline SimdFloat interleaveLow (SimdFloat a, SimdFloat b) noexcept { return Simd
 inline SimdFloat interleaveHigh (SimdFloat a, SimdFloat b) noexcept { return SimdFloat (_mm_unpackhi_ps (a.v, b.v)); }
 
 /** The lanes from (or to) 16-byte aligned memory; float uses the first value. */
-template <typename T> T loadLanes (const float* aligned16) noexcept
+template <typename T>
+T loadLanes (const float* aligned16) noexcept
 {
     if constexpr (std::is_same_v<T, float>)
         return *aligned16;
@@ -306,7 +312,8 @@ template <typename T> T loadLanes (const float* aligned16) noexcept
 
 /** One sample's channels stored side by side (left, right) as the two-channel lanes (left, right,
     left, right); float takes the one channel. */
-template <typename T> T loadChannels (const float* p) noexcept
+template <typename T>
+T loadChannels (const float* p) noexcept
 {
     if constexpr (std::is_same_v<T, float>)
         return *p;
@@ -321,10 +328,12 @@ inline void storeLanes (float v, float* aligned16) noexcept { *aligned16 = v; }
 inline void storeLanes (SimdFloat v, float* aligned16) noexcept { v.store (aligned16); }
 
 /** How many consecutive values one T holds when it walks along a buffer. */
-template <typename T> constexpr int laneCount = std::is_same_v<T, float> ? 1 : 4;
+template <typename T>
+constexpr int laneCount = std::is_same_v<T, float> ? 1 : 4;
 
 /** laneCount<T> consecutive values from (or to) memory of any alignment. */
-template <typename T> T loadUnalignedLanes (const float* p) noexcept
+template <typename T>
+T loadUnalignedLanes (const float* p) noexcept
 {
     if constexpr (std::is_same_v<T, float>)
         return *p;

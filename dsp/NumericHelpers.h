@@ -94,7 +94,8 @@ inline T fastExp2 (T e) noexcept
     if constexpr (std::is_same_v<T, float>)
         return std::ldexp (q, static_cast<int> (i));
     else
-        return perLane (e, [] (float x) noexcept { return fastExp2 (x); });
+        return perLane (e, [] (float x) noexcept
+                        { return fastExp2 (x); });
 }
 
 /** One xorshift step, updating state. */

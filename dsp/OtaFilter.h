@@ -39,8 +39,8 @@ namespace ota
 {
     /** sqrt (30) in single precision: the ratio between the two integrator gains. */
     constexpr float gainRatio = 5.47722578f;
-    constexpr float outputLimit = 1.6083498f;   // the saturating integrator's output limit at unity slope
-    constexpr float drive = 0.6217553f;         // 1 / outputLimit
+    constexpr float outputLimit = 1.6083498f; // the saturating integrator's output limit at unity slope
+    constexpr float drive = 0.6217553f; // 1 / outputLimit
     constexpr float stateFloor = 1.0e-15f;
 
     /** The stage's transfer curve: tanh (drive v), its argument held within [-4, 4] where the
@@ -81,10 +81,10 @@ namespace ota
         {
             case Response::bandpass: return n.bp;
             case Response::highpass: return n.hp;
-            case Response::notch:    return n.lp + n.hp;
-            case Response::peak:     return n.lp - n.hp;
+            case Response::notch: return n.lp + n.hp;
+            case Response::peak: return n.lp - n.hp;
             case Response::lowpass:
-            default:                 return n.lp;
+            default: return n.lp;
         }
     }
 
@@ -208,7 +208,9 @@ namespace ota
             return;
 
         const T w = fc * T (3.14159274f) / rate;
-        T g = model == OtaModel::smooth ? perLane (w, [] (float x) noexcept { return std::tan (x); }) : rationalTan (w);
+        T g = model == OtaModel::smooth ? perLane (w, [] (float x) noexcept
+                                                   { return std::tan (x); })
+                                        : rationalTan (w);
         g = clampLanes (g, T (1.0e-4f), T (4.0f));
         const T g1 = g * T (gainRatio);
         const T g2 = g / T (gainRatio);
@@ -241,7 +243,7 @@ struct OtaFilter : OtaTuning<float>, OtaNodes<float>
     OtaModel model = OtaModel::authentic;
     SaturatorFir upSampler;
     SaturatorFir downSampler;
-    SaturatorFir linearDownSampler;   // the down-sampler's twin fed without the curve
+    SaturatorFir linearDownSampler; // the down-sampler's twin fed without the curve
 
     OtaTuning<float>& tuning() noexcept { return *this; }
     const OtaTuning<float>& tuning() const noexcept { return *this; }

@@ -70,7 +70,8 @@ namespace
         if (allLanes (x >= T (0.0f)))
             return x - truncateLanes (x);
 
-        return perLane (x, [] (float v) noexcept { return v >= 0.0f ? v - truncateLanes (v) : v - std::floor (v); });
+        return perLane (x, [] (float v) noexcept
+                        { return v >= 0.0f ? v - truncateLanes (v) : v - std::floor (v); });
     }
 
     using Voicing = RotaryCabinet::Voicing;
@@ -273,7 +274,10 @@ namespace
             }
             else
             {
-                applyToBoth (u, ahead, [] (T x) noexcept { return rotorSine (x); }, s, t);
+                applyToBoth (
+                    u, ahead, [] (T x) noexcept
+                    { return rotorSine (x); },
+                    s, t);
             }
 
             if (haveLines && ++now.writePosition >= size)
@@ -306,7 +310,7 @@ namespace
     struct RotorSwing
     {
         bool doppler;
-        bool oneRotor;   // with one microphone (or one channel) both channels see the rotor at the same place
+        bool oneRotor; // with one microphone (or one channel) both channels see the rotor at the same place
         float leftOffset, rightOffset;
         const float* slotLines[4];
         int size;
@@ -389,10 +393,16 @@ namespace
 
         const RotorSwing swing { now.vibrato > 0.001f && haveLines,
                                  ! twoChannels || sameBits (laneOf (offsets, 0), laneOf (offsets, 1)),
-                                 laneOf (offsets, 0), laneOf (offsets, 1),
+                                 laneOf (offsets, 0),
+                                 laneOf (offsets, 1),
                                  { delayLeft, twoChannels ? delayRight : delayLeft, delayLeft, twoChannels ? delayRight : delayLeft },
-                                 size, SimdFloat (cab.delayDepth), SimdFloat (cab.baseDelay), SimdFloat (now.vibrato),
-                                 SimdFloat (now.voicing.modDepth), SimdFloat (now.voicing.tone), SimdFloat (now.voicing.open) };
+                                 size,
+                                 SimdFloat (cab.delayDepth),
+                                 SimdFloat (cab.baseDelay),
+                                 SimdFloat (now.vibrato),
+                                 SimdFloat (now.voicing.modDepth),
+                                 SimdFloat (now.voicing.tone),
+                                 SimdFloat (now.voicing.open) };
 
         // The first pass writes a chunk into the lines before the second reads them, so a chunk
         // may not reach the oldest sample a read can still want.
@@ -426,7 +436,8 @@ namespace
             }
         };
 
-        const auto swingChunk = [&swing] (RestingChunk<channelCount>& chunkOf, int count) noexcept { swing.run (chunkOf, count); };
+        const auto swingChunk = [&swing] (RestingChunk<channelCount>& chunkOf, int count) noexcept
+        { swing.run (chunkOf, count); };
 
         // Third pass, one sample: the brightness and the mix with the input.
         const auto brightnessStep = [&] (const RestingChunk<channelCount>& from, int k, int at) noexcept VELMOR_INLINE_STEP
@@ -529,11 +540,11 @@ bool RotaryCabinet::smoothersRest() const noexcept
 {
     const State& s = state;
     return sameBits (s.amount, smoothToward (s.amount, targets.amount, coeff10ms))
-        && sameBits (s.voicing, glide (s.voicing, voicingTarget, coeff10ms))
-        && sameBits (s.micSpread, smoothToward (s.micSpread, targets.micSpread, coeff50ms))
-        && sameBits (s.spacing, smoothToward (s.spacing, targets.spacing, coeff50ms))
-        && sameBits (s.angle, turnToward (s.angle, targets.angle, coeff50ms))
-        && sameBits (s.vibrato, smoothToward (s.vibrato, full ? 1.0f : 0.0f, coeff333Hz));
+           && sameBits (s.voicing, glide (s.voicing, voicingTarget, coeff10ms))
+           && sameBits (s.micSpread, smoothToward (s.micSpread, targets.micSpread, coeff50ms))
+           && sameBits (s.spacing, smoothToward (s.spacing, targets.spacing, coeff50ms))
+           && sameBits (s.angle, turnToward (s.angle, targets.angle, coeff50ms))
+           && sameBits (s.vibrato, smoothToward (s.vibrato, full ? 1.0f : 0.0f, coeff333Hz));
 }
 
 template <typename T, bool resting>
@@ -596,7 +607,7 @@ void RotaryCabinet::process (float* const* channels, int numChannels, int n) noe
 void RotaryCabinet::copyRunningState (const RotaryCabinet& other) noexcept
 {
     const bool sameLines = lineSize == other.lineSize && lineLeft.size() == other.lineLeft.size()
-                        && lineRight.size() == other.lineRight.size();
+                           && lineRight.size() == other.lineRight.size();
     state = other.state;
 
     if (sameLines)

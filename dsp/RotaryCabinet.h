@@ -40,11 +40,11 @@ struct RotaryCabinet
     struct State
     {
         float rotorPhase = 0.0f;
-        float amount = 0.0f;      // how much of the cabinet is heard
-        float micSpread = 0.0f;   // 0 with one microphone, 1 with two
-        float spacing = 0.5f;     // turns between the two microphones
-        float angle = 0.0f;       // turns
-        float vibrato = 0.0f;     // the Doppler's share: 1 in Full
+        float amount = 0.0f; // how much of the cabinet is heard
+        float micSpread = 0.0f; // 0 with one microphone, 1 with two
+        float spacing = 0.5f; // turns between the two microphones
+        float angle = 0.0f; // turns
+        float vibrato = 0.0f; // the Doppler's share: 1 in Full
         Voicing voicing;
         ChannelFilters<float> left {}, right {};
         int writePosition = 0;
@@ -60,8 +60,8 @@ struct RotaryCabinet
     };
 
     double sampleRate = 44100.0;
-    int mode = 0;           // requested, as a Cabinet value: 1 Subtle, 2 Full
-    int appliedMode = -1;   // the mode the voicing target was made for; 0 or less means a fresh start
+    int mode = 0; // requested, as a Cabinet value: 1 Subtle, 2 Full
+    int appliedMode = -1; // the mode the voicing target was made for; 0 or less means a fresh start
     bool full = false;
 
     float phaseIncrement = 6.8f / 44100.0f;
@@ -142,8 +142,7 @@ inline T readCubicFrom (Sources lines, int size, T writePosition, T delay) noexc
     gatherRuns (lines, size, c, -1, points);
     const T d = points[0], e = points[1], g = points[2], h = points[3];
 
-    return e + f * (T (0.5f) * (g - d) + f * ((d - T (2.5f) * e + T (2.0f) * g - T (0.5f) * h)
-                                              + f * (T (1.5f) * (e - g) + T (0.5f) * (h - d))));
+    return e + f * (T (0.5f) * (g - d) + f * ((d - T (2.5f) * e + T (2.0f) * g - T (0.5f) * h) + f * (T (1.5f) * (e - g) + T (0.5f) * (h - d))));
 }
 
 template <typename T>

@@ -24,7 +24,7 @@ void SampleAndHold::prepare (double sampleRate) noexcept
 void SampleAndHold::reset() noexcept
 {
     held = slewed = filteredNoise = 0.0f;
-    secondsSinceClock = 1.0;   // a fresh start takes a whole new value at its first clock
+    secondsSinceClock = 1.0; // a fresh start takes a whole new value at its first clock
 }
 
 float SampleAndHold::droop (float held, float factor, std::int64_t steps) noexcept
@@ -49,9 +49,9 @@ float SampleAndHold::droop (float held, float factor, std::int64_t steps) noexce
         const double taken = std::floor (units + 0.5);
 
         if (taken <= 0.0)
-            return held;   // the step rounds back to held: it moves no more
+            return held; // the step rounds back to held: it moves no more
         if (units - std::floor (units) == 0.5)
-            continue;      // a tie: the next step's rounding depends on the grid's parity
+            continue; // a tie: the next step's rounding depends on the grid's parity
 
         const double floorOfRun = std::max (std::ldexp (1.0, exponent - 1), (taken - 0.5) * unit / shrink);
         const auto run = std::min (static_cast<std::int64_t> ((magnitude - floorOfRun) / (taken * unit)) - 2, steps);

@@ -17,7 +17,7 @@ struct SampleAndHold
     NoiseSource noise;
     float noiseScale = 1.0f;
     float filteredNoise = 0.0f;
-    double secondsSinceClock = 1.0;   // the 100 Hz one-pole runs over this time at each clock (capped at 1 s)
+    double secondsSinceClock = 1.0; // the 100 Hz one-pole runs over this time at each clock (capped at 1 s)
     float held = 0.0f;
     float slewed = 0.0f;
     bool decayOn = true;

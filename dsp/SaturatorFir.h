@@ -39,7 +39,8 @@ struct SaturatorFir
     float push (float x) noexcept
     {
         ring[(std::size_t) position] = x;
-        const float y = saturatorFirSum<float> ([this] (int ago) noexcept { return ring[(std::size_t) ((position - ago) & 31)]; });
+        const float y = saturatorFirSum<float> ([this] (int ago) noexcept
+                                                { return ring[(std::size_t) ((position - ago) & 31)]; });
         position = (position + 1) & 31;
         return y;
     }

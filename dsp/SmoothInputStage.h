@@ -93,7 +93,8 @@ private:
     /** The FIR's outputs for the pushes at p[0..3], each lane reading its own history. */
     static SimdFloat fir (const float* p) noexcept
     {
-        return saturatorFirSum<SimdFloat> ([p] (int ago) noexcept { return SimdFloat::loadUnaligned (p - ago); });
+        return saturatorFirSum<SimdFloat> ([p] (int ago) noexcept
+                                           { return SimdFloat::loadUnaligned (p - ago); });
     }
 };
 

@@ -11,13 +11,13 @@ double beatsPerCycle (int tempoSync) noexcept
 {
     switch (tempoSync)
     {
-        case 1:  return 16.0;
-        case 2:  return 8.0;
-        case 3:  return 4.0;
-        case 4:  return 2.0;
-        case 5:  return 1.0;
-        case 6:  return 0.5;
-        case 7:  return 0.25;
+        case 1: return 16.0;
+        case 2: return 8.0;
+        case 3: return 4.0;
+        case 4: return 2.0;
+        case 5: return 1.0;
+        case 6: return 0.5;
+        case 7: return 0.25;
         default: return 0.0;
     }
 }

@@ -21,25 +21,25 @@ juce::String presetLists (const PresetManager& presets)
         user.add (name);
 
     return "if(typeof VelmorParams !== 'undefined') { VelmorParams.setFactoryPresets("
-         + juce::JSON::toString (juce::var (factory))
-         + "); VelmorParams.setUserPresets("
-         + juce::JSON::toString (juce::var (user))
-         + "); VelmorParams.setCurrentPreset("
-         + juce::JSON::toString (juce::var (presets.getCurrentPresetName()))
-         + "); }";
+           + juce::JSON::toString (juce::var (factory))
+           + "); VelmorParams.setUserPresets("
+           + juce::JSON::toString (juce::var (user))
+           + "); VelmorParams.setCurrentPreset("
+           + juce::JSON::toString (juce::var (presets.getCurrentPresetName()))
+           + "); }";
 }
 
 juce::String updateFromNative (const juce::var& values)
 {
     return "if(typeof VelmorParams !== 'undefined') VelmorParams.updateFromNative("
-         + juce::JSON::toString (values)
-         + ");";
+           + juce::JSON::toString (values)
+           + ");";
 }
 
 juce::String editorShown (bool shown)
 {
     return juce::String ("if(typeof VelmorParams !== 'undefined' && VelmorParams.setEditorShown) VelmorParams.setEditorShown(")
-         + (shown ? "true" : "false") + ");";
+           + (shown ? "true" : "false") + ");";
 }
 
 } // namespace velmor::scripts

@@ -31,11 +31,16 @@ void PageBridge::handleEvent (const juce::String& name, const juce::var& payload
     if (payload.getDynamicObject() == nullptr)
         return;
 
-    if (name == "setParameter")          setParameter (payload);
-    else if (name == "beginGesture")     beginGesture (payload);
-    else if (name == "endGesture")       endGesture (payload);
-    else if (name == "loadPreset")       loadPreset (payload);
-    else if (name == "renameUserPreset") renameUserPreset (payload);
+    if (name == "setParameter")
+        setParameter (payload);
+    else if (name == "beginGesture")
+        beginGesture (payload);
+    else if (name == "endGesture")
+        endGesture (payload);
+    else if (name == "loadPreset")
+        loadPreset (payload);
+    else if (name == "renameUserPreset")
+        renameUserPreset (payload);
 }
 
 void PageBridge::setParameter (const juce::var& payload)
@@ -107,11 +112,25 @@ void PageBridge::loadPreset (const juce::var& payload)
 
         sendPresetsToUI();
     }
-    else if (action == "loadFactory") presets.loadFactoryPreset (name);
-    else if (action == "loadUser")    presets.loadUserPreset (name);
-    else if (action == "saveUser")    { presets.saveUserPreset (name, "User", {}); sendPresetsToUI(); }
-    else if (action == "deleteUser")  { presets.deleteUserPreset (name); sendPresetsToUI(); }
-    else if (action == "resetUser")   { presets.resetUserPresets(); sendPresetsToUI(); }
+    else if (action == "loadFactory")
+        presets.loadFactoryPreset (name);
+    else if (action == "loadUser")
+        presets.loadUserPreset (name);
+    else if (action == "saveUser")
+    {
+        presets.saveUserPreset (name, "User", {});
+        sendPresetsToUI();
+    }
+    else if (action == "deleteUser")
+    {
+        presets.deleteUserPreset (name);
+        sendPresetsToUI();
+    }
+    else if (action == "resetUser")
+    {
+        presets.resetUserPresets();
+        sendPresetsToUI();
+    }
 }
 
 void PageBridge::renameUserPreset (const juce::var& payload)

@@ -12,7 +12,8 @@ const std::vector<EmbeddedDocument>& embeddedDocuments()
 {
     // A function-local static: initialised once, thread-safely, on first use. Each route's
     // document is the embedded resource made from its file.
-    static const std::vector<EmbeddedDocument> documents = [] {
+    static const std::vector<EmbeddedDocument> documents = []
+    {
         std::vector<EmbeddedDocument> found;
         for (const auto& r : velmor_ui_routes::routes)
         {

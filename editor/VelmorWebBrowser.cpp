@@ -22,16 +22,17 @@ juce::WebBrowserComponent::Options VelmorWebBrowser::makeOptions (PageBridge& br
 #if JUCE_WINDOWS
                        .withBackend (Options::Backend::webview2)
                        .withWinWebView2Options (Options::WinWebView2 {}.withUserDataFolder ([]
-                                                {
+                                                                                            {
                                                     auto folder = webView2UserDataFolder();
                                                     folder.createDirectory(); // a failure leaves the engine to cope
-                                                    return folder;
-                                                }()))
+                                                    return folder; }()))
 #endif
-                       .withResourceProvider ([] (const juce::String& path) { return findEmbeddedDocument (path); });
+                       .withResourceProvider ([] (const juce::String& path)
+                                              { return findEmbeddedDocument (path); });
 
     for (const auto& name : PageBridge::eventNames())
-        options = options.withEventListener (name, [&bridge, name] (const juce::var& payload) { bridge.handleEvent (name, payload); });
+        options = options.withEventListener (name, [&bridge, name] (const juce::var& payload)
+                                             { bridge.handleEvent (name, payload); });
 
     return options;
 }

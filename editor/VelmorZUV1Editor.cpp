@@ -16,7 +16,8 @@ VelmorZUV1Editor::VelmorZUV1Editor (VelmorZUV1Processor& owner)
     : juce::AudioProcessorEditor (owner),
       processor (owner),
       feed (owner, owner.getPresetManager(), *this, activeGestures,
-            [&owner] { return EngineReadings { owner.getEffectiveLfoHz(), owner.getEnvelopeLevel() }; }),
+            [&owner]
+            { return EngineReadings { owner.getEffectiveLfoHz(), owner.getEnvelopeLevel() }; }),
       bridge (owner.getValueTreeState(), owner.getPresetManager(), *this, feed, activeGestures)
 {
     setSize (width, height);
@@ -79,7 +80,7 @@ void VelmorZUV1Editor::createBrowser()
     juce::MessageManager::callAsync ([url = juce::WebBrowserComponent::getResourceProviderRoot(),
                                       view = juce::Component::SafePointer<juce::Component> (browser.get()),
                                       editor = juce::Component::SafePointer<VelmorZUV1Editor> (this)]
-    {
+                                     {
         if (auto* web = dynamic_cast<VelmorWebBrowser*> (view.getComponent()))
             web->goToURL (url);
 
@@ -87,8 +88,7 @@ void VelmorZUV1Editor::createBrowser()
         {
             live->navigationStarted = true;
             live->feed.sendChanges();
-        }
-    });
+        } });
 }
 
 void VelmorZUV1Editor::paint (juce::Graphics& g)
@@ -110,10 +110,9 @@ void VelmorZUV1Editor::pageIsReady()
     // The page was just sent every value; its answer to a script sent after them means they have
     // been applied. A few frames later they are drawn.
     browser->evaluateJavascript ("0", [editor = juce::Component::SafePointer<VelmorZUV1Editor> (this)] (auto)
-    {
+                                 {
         if (auto* live = editor.getComponent())
-            live->revealDueMs = juce::jmin (live->revealDueMs, juce::Time::getMillisecondCounter() + 60);
-    });
+            live->revealDueMs = juce::jmin (live->revealDueMs, juce::Time::getMillisecondCounter() + 60); });
 }
 
 void VelmorZUV1Editor::revealBrowser()

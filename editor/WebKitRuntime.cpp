@@ -78,7 +78,8 @@ RuntimeNotice webKitNotice (const std::vector<WebKitLibrary>& missing)
                                  packages.joinIntoString (" "),
                                  "(missing: " + files.joinIntoString (", ") + ")",
                                  "",
-                                 "After installation, restart your DAW." }.joinIntoString ("\n") };
+                                 "After installation, restart your DAW." }
+                 .joinIntoString ("\n") };
 }
 
 #if JUCE_LINUX || JUCE_BSD

@@ -1,9 +1,9 @@
 #include "editor/WebView2Runtime.h"
 
 #if JUCE_WINDOWS
- #include <windows.h>
  #include <objbase.h>
  #include <shlobj.h>
+ #include <windows.h>
 #endif
 
 namespace velmor
@@ -44,7 +44,8 @@ RuntimeNotice webView2Notice()
                                  "Please download it from:",
                                  "https://developer.microsoft.com/en-us/microsoft-edge/webview2/",
                                  "",
-                                 "After installation, restart your DAW." }.joinIntoString ("\n") };
+                                 "After installation, restart your DAW." }
+                 .joinIntoString ("\n") };
 }
 
 #if JUCE_WINDOWS
@@ -81,7 +82,8 @@ namespace
         {
             HKEY key = nullptr;
             if (RegOpenKeyExW (root == RegistryRoot::localMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER,
-                               subkey.toWideCharPointer(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+                               subkey.toWideCharPointer(), 0, KEY_READ, &key)
+                != ERROR_SUCCESS)
                 return std::nullopt;
 
             WCHAR buffer[256] {};

@@ -9,7 +9,11 @@ namespace velmor
     decision is testable anywhere. */
 struct WebView2Probe
 {
-    enum class RegistryRoot { localMachine, currentUser };
+    enum class RegistryRoot
+    {
+        localMachine,
+        currentUser
+    };
 
     virtual ~WebView2Probe() = default;
 

@@ -78,12 +78,12 @@ bool WindowPresence::isOnScreen (juce::Component& component)
     if (peer == nullptr || ! component.isShowing())
         return false;
 
-   #if JUCE_WINDOWS
+ #if JUCE_WINDOWS
     // False when the window or any window around it is hidden.
     return IsWindowVisible (static_cast<HWND> (peer->getNativeHandle())) != FALSE;
-   #else
+ #else
     return true;
-   #endif
+ #endif
 }
 
 #endif

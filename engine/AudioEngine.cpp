@@ -83,8 +83,8 @@ namespace
 bool AudioEngine::atRest() const noexcept
 {
     return ! quality.isSwitching() && settingsFade.isIdle()
-        && ! outputRamp.isSmoothing() && ! cabinetStage.isFading() && bypass.isEffectAlone()
-        && chains[(size_t) quality.current()].mainCore.isAtRest (restingState, restingLevel);
+           && ! outputRamp.isSmoothing() && ! cabinetStage.isFading() && bypass.isEffectAlone()
+           && chains[(size_t) quality.current()].mainCore.isAtRest (restingState, restingLevel);
 }
 
 std::int64_t AudioEngine::sleepHoldSamples() const noexcept
@@ -336,9 +336,12 @@ void AudioEngine::processPreparedBlock (juce::AudioBuffer<float>& buffer, int nu
     publishTail();
 
     if (! bypass.isFullyBypassed()
-        && sleep.shouldSleep (inputSilent, n, sleepHoldSamples(),
-                              [&] { return IdleSleep::isSilent (buffer, numChannels, n); },
-                              [this] { return atRest(); }))
+        && sleep.shouldSleep (
+            inputSilent, n, sleepHoldSamples(),
+            [&]
+            { return IdleSleep::isSilent (buffer, numChannels, n); },
+            [this]
+            { return atRest(); }))
         fallAsleep (s, rate);
 }
 

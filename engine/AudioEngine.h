@@ -66,7 +66,7 @@ private:
     CabinetStage cabinetStage;
     BypassStage bypass;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputRamp;
-    juce::AudioBuffer<float> shadowScratch;              // the chains' shared working space
+    juce::AudioBuffer<float> shadowScratch; // the chains' shared working space
     juce::AudioBuffer<float> oversampledShadowScratch;
     IdleSleep sleep;
     int maxLatency = 0;

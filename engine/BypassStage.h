@@ -45,7 +45,7 @@ public:
 private:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> ramp;
     juce::AudioBuffer<float> dryBuffer;
-    std::vector<SampleDelay> delays;   // the dry input, as late as the effect, per channel
+    std::vector<SampleDelay> delays; // the dry input, as late as the effect, per channel
     bool fullyBypassed = false;
 
     bool fadeHeard() const noexcept { return ramp.isSmoothing() || ramp.getCurrentValue() < 1.0f; }

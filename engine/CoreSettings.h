@@ -14,7 +14,7 @@ struct DiscreteSettings
     Response response = Response::lowpass;
     Waveform waveform = Waveform::triangle;
     OtaModel model = OtaModel::authentic;
-    bool known = false;   // false until a block has set them
+    bool known = false; // false until a block has set them
 };
 
 inline DiscreteSettings discreteOf (const BlockSettings& s) noexcept

@@ -119,7 +119,8 @@ void HalfBandOversampler::prepare (int numStages, int numChannels, int maxBlockS
         s.down.design (d.downWidth, d.downStopDb);
         s.maxInput = input;
 
-        const auto perChannel = [this] (int length) { return (size_t) channels * (size_t) length; };
+        const auto perChannel = [this] (int length)
+        { return (size_t) channels * (size_t) length; };
         s.samples.assign (perChannel (2 * input), 0.0f);
         s.upHistory.assign (perChannel (s.up.half + input), 0.0f);
         s.evenHistory.assign (perChannel (s.down.half + input), 0.0f);
@@ -152,10 +153,10 @@ void HalfBandOversampler::Stage::upSample (int ch, const float* input, int n) no
     for (int i = 0; i < n; ++i)
         h[half + i] = 2 * input[i];
 
-    up.sumPairs (h, n, [&] (int i, auto sum) noexcept {
+    up.sumPairs (h, n, [&] (int i, auto sum) noexcept
+                 {
         using T = decltype (sum);
-        storeInterleaved (out + 2 * i, sum, loadUnalignedLanes<T> (odd + i) * T (up.centre));
-    });
+        storeInterleaved (out + 2 * i, sum, loadUnalignedLanes<T> (odd + i) * T (up.centre)); });
 
     keepTail (h, half, n);
 }
@@ -176,10 +177,10 @@ void HalfBandOversampler::Stage::downSample (int ch, float* output, int n) noexc
         odd[delay + i] = in[2 * i + 1];
     }
 
-    down.sumPairs (even, n, [&] (int i, auto sum) noexcept {
+    down.sumPairs (even, n, [&] (int i, auto sum) noexcept
+                   {
         using T = decltype (sum);
-        storeUnalignedLanes (sum + loadUnalignedLanes<T> (odd + i) * T (down.centre), output + i);
-    });
+        storeUnalignedLanes (sum + loadUnalignedLanes<T> (odd + i) * T (down.centre), output + i); });
 
     keepTail (even, half, n);
     keepTail (odd, delay, n);

@@ -69,8 +69,8 @@ private:
     struct Stage
     {
         Filter up, down;
-        int maxInput = 0;             // samples per channel entering the up filter
-        std::vector<float> samples;   // channels x 2 maxInput: this stage's two-times rate signal
+        int maxInput = 0; // samples per channel entering the up filter
+        std::vector<float> samples; // channels x 2 maxInput: this stage's two-times rate signal
         std::vector<float> upHistory; // channels x (up.half + maxInput): 2 x input, oldest first
         std::vector<float> evenHistory, oddHistory; // the down filter's two phases
 

@@ -30,8 +30,8 @@ struct ProcessingChain
     int factor = 1;
     int latency = 0;
     int compensation = 0;
-    int alignment = 0;   // host samples of the compensation taken at the core rate (alignmentDelays)
-    std::array<ShortDelay, 2> alignmentDelays;   // the Authentic model's core output, late like the Smooth model's
+    int alignment = 0; // host samples of the compensation taken at the core rate (alignmentDelays)
+    std::array<ShortDelay, 2> alignmentDelays; // the Authentic model's core output, late like the Smooth model's
     bool alignmentHoldsAudio = false;
 
     /** Builds the oversampler (one two-times stage per step above "Off") or drops it, and

@@ -12,8 +12,8 @@ namespace velmor
     block moves through it with a few block copies rather than sample by sample. */
 struct SampleDelay
 {
-    std::vector<float> history;   // the last delay inputs, oldest first
-    std::vector<float> spare;     // the next history while a block moves through
+    std::vector<float> history; // the last delay inputs, oldest first
+    std::vector<float> spare; // the next history while a block moves through
     std::size_t delay = 0;
 
     /** Sizes the line for the given delay (the only allocation) and clears it. */

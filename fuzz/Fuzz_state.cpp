@@ -3,8 +3,8 @@
 
 #include "processor/ParameterShell.h"
 
-#include "presets/PresetManager.h"
 #include "params/Parameters.h"
+#include "presets/PresetManager.h"
 #include "processor/PluginState.h"
 
 #include <cmath>
@@ -15,44 +15,44 @@
 
 namespace
 {
-    void require (bool condition)
+void require (bool condition)
+{
+    if (! condition)
+        std::abort();
+}
+
+/** A presets folder holding two user presets, so restores can find user presets too. */
+juce::File presetsFolder()
+{
+    static const juce::File folder = []
     {
-        if (! condition)
-            std::abort();
+        // One fixed folder, rewritten at start-up, so repeated runs leave nothing behind.
+        auto f = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("velmor-fuzz-state");
+        f.createDirectory();
+        f.getChildFile ("UserPresets.xml").replaceWithText ("<UserPresets schemaVersion=\"3\"><Preset name=\"Mine\" range=\"1717\"/>"
+                                                            "<Preset name=\"Funk Wah\" mode=\"1\"/></UserPresets>");
+        return f;
+    }();
+    return folder;
+}
+
+/** Every parameter of the table is there, normalised and inside its plain range. */
+void checkParameters (velmor::ParameterShell& shell)
+{
+    for (auto* p : shell.getParameters())
+    {
+        const float v = p->getValue();
+        require (std::isfinite (v) && v >= 0.0f && v <= 1.0f);
     }
 
-    /** A presets folder holding two user presets, so restores can find user presets too. */
-    juce::File presetsFolder()
+    for (const auto& row : velmor::params::table)
     {
-        static const juce::File folder = [] {
-            // One fixed folder, rewritten at start-up, so repeated runs leave nothing behind.
-            auto f = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("velmor-fuzz-state");
-            f.createDirectory();
-            f.getChildFile ("UserPresets.xml").replaceWithText (
-                "<UserPresets schemaVersion=\"3\"><Preset name=\"Mine\" range=\"1717\"/>"
-                "<Preset name=\"Funk Wah\" mode=\"1\"/></UserPresets>");
-            return f;
-        }();
-        return folder;
+        auto* p = shell.parameters.getParameter (row.id);
+        require (p != nullptr);
+        const float plain = p->convertFrom0to1 (p->getValue());
+        require (plain >= velmor::params::plainMinimum (row) && plain <= velmor::params::plainMaximum (row));
     }
-
-    /** Every parameter of the table is there, normalised and inside its plain range. */
-    void checkParameters (velmor::ParameterShell& shell)
-    {
-        for (auto* p : shell.getParameters())
-        {
-            const float v = p->getValue();
-            require (std::isfinite (v) && v >= 0.0f && v <= 1.0f);
-        }
-
-        for (const auto& row : velmor::params::table)
-        {
-            auto* p = shell.parameters.getParameter (row.id);
-            require (p != nullptr);
-            const float plain = p->convertFrom0to1 (p->getValue());
-            require (plain >= velmor::params::plainMinimum (row) && plain <= velmor::params::plainMaximum (row));
-        }
-    }
+}
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)

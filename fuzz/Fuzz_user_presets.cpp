@@ -1,9 +1,9 @@
 // Feeds arbitrary file contents to the user preset reader, then checks every record is clamped
 // and that writing the records and reading them back changes nothing.
 
+#include "params/Parameters.h"
 #include "presets/SafeXml.h"
 #include "presets/UserPresetStore.h"
-#include "params/Parameters.h"
 
 #include <cmath>
 #include <cstdint>
@@ -11,38 +11,38 @@
 
 namespace
 {
-    void require (bool condition)
-    {
-        if (! condition)
-            std::abort();
-    }
+void require (bool condition)
+{
+    if (! condition)
+        std::abort();
+}
 
-    /** Every value is one a preset may hold, as the parameter table says. */
-    void checkClamped (const velmor::PresetRecord& r)
+/** Every value is one a preset may hold, as the parameter table says. */
+void checkClamped (const velmor::PresetRecord& r)
+{
+    using velmor::params::Kind;
+    for (const auto& row : velmor::params::table)
     {
-        using velmor::params::Kind;
-        for (const auto& row : velmor::params::table)
+        const float v = r.getParameterValue (row.id);
+        require (std::isfinite (v));
+        switch (row.kind)
         {
-            const float v = r.getParameterValue (row.id);
-            require (std::isfinite (v));
-            switch (row.kind)
-            {
-                case Kind::real:
-                    require (v >= row.minimum && v <= row.maximum);
-                    // An angle wraps below a full turn.
-                    if (row.toEngine == velmor::params::ToEngine::wrappedDegrees)
-                        require (v < row.maximum);
-                    break;
-                case Kind::choice:
-                    require (v == std::floor (v) && v >= 0.0f && v <= (float) velmor::params::presetLastIndexOf (row));
-                    break;
-                case Kind::toggle:
-                    require (v == 0.0f || v == 1.0f);
-                    break;
-            }
+            case Kind::real:
+                require (v >= row.minimum && v <= row.maximum);
+                // An angle wraps below a full turn.
+                if (row.toEngine == velmor::params::ToEngine::wrappedDegrees)
+                    require (v < row.maximum);
+                break;
+            case Kind::choice:
+                require (v == std::floor (v) && v >= 0.0f && v <= (float) velmor::params::presetLastIndexOf (row));
+                break;
+            case Kind::toggle:
+                require (v == 0.0f || v == 1.0f);
+                break;
         }
-        require (! r.isFactory);
     }
+    require (! r.isFactory);
+}
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)

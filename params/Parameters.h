@@ -18,25 +18,30 @@ namespace velmor::params
 
 enum class Kind
 {
-    real,   // a continuous value in its own units
+    real, // a continuous value in its own units
     choice, // an index into named choices
-    toggle  // off or on
+    toggle // off or on
 };
 
 /** How the engine receives a plain (host-unit) value. */
 enum class ToEngine
 {
-    clamped,           // into [minimum, maximum]
+    clamped, // into [minimum, maximum]
     percentToFraction, // clamped, then as a fraction of one
-    squaredGain,       // clamped, then a gain of c * c * 0.0004, at most 4
-    wrappedDegrees,    // an angle wrapped into [0, 360)
-    truncatedIndex,    // cut to an index but not held to the choices: the engine takes these as they come
-    clampedIndex,      // cut to an index, then held to the choices
-    switchedOn         // on above one half
+    squaredGain, // clamped, then a gain of c * c * 0.0004, at most 4
+    wrappedDegrees, // an angle wrapped into [0, 360)
+    truncatedIndex, // cut to an index but not held to the choices: the engine takes these as they come
+    clampedIndex, // cut to an index, then held to the choices
+    switchedOn // on above one half
 };
 
 /** What one converted value is to the engine: one word, so the cache can store it whole. */
-enum class Word { real, index, flag };
+enum class Word
+{
+    real,
+    index,
+    flag
+};
 
 constexpr Word wordOf (ToEngine conversion) noexcept
 {
@@ -186,7 +191,7 @@ consteval const char* idOf (std::string_view id)
 
 namespace detail
 {
-    consteval bool isPermutation (int Row::* slot)
+    consteval bool isPermutation (int Row::*slot)
     {
         std::array<bool, table.size()> seen {};
         for (const auto& row : table)
@@ -199,7 +204,7 @@ namespace detail
         return true;
     }
 
-    consteval std::array<const char*, table.size()> idsBy (int Row::* slot)
+    consteval std::array<const char*, table.size()> idsBy (int Row::*slot)
     {
         std::array<const char*, table.size()> ids {};
         for (const auto& row : table)

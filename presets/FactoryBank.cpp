@@ -21,11 +21,22 @@ namespace
 
         // The bank leaves bypass, quality and the microphones at their preset defaults.
         const std::pair<const char*, float> columns[] = {
-            { "mode", (float) mode }, { "speed", speed }, { "range", range }, { "resonance", resonance }, { "mix", mix },
-            { "tempoSync", (float) tempoSync }, { "filterType", (float) filterType }, { "depth", depth },
-            { "sensitivity", sensitivity }, { "attack", attack }, { "output", output },
-            { "lfoWaveform", (float) lfoWaveform }, { "cabinet", (float) cabinet },
-            { "cabinet2mic", cabinet2mic ? 1.0f : 0.0f }, { "cabinetRate", cabinetRate }, { "otaModel", (float) otaModel },
+            { "mode", (float) mode },
+            { "speed", speed },
+            { "range", range },
+            { "resonance", resonance },
+            { "mix", mix },
+            { "tempoSync", (float) tempoSync },
+            { "filterType", (float) filterType },
+            { "depth", depth },
+            { "sensitivity", sensitivity },
+            { "attack", attack },
+            { "output", output },
+            { "lfoWaveform", (float) lfoWaveform },
+            { "cabinet", (float) cabinet },
+            { "cabinet2mic", cabinet2mic ? 1.0f : 0.0f },
+            { "cabinetRate", cabinetRate },
+            { "otaModel", (float) otaModel },
         };
         for (const auto& [id, value] : columns)
         {

@@ -132,7 +132,8 @@ bool PresetManager::deleteUserPreset (const juce::String& name)
 
 bool PresetManager::resetUserPresets()
 {
-    presets.erase (std::remove_if (presets.begin(), presets.end(), [] (const PresetRecord& p) { return ! p.isFactory; }),
+    presets.erase (std::remove_if (presets.begin(), presets.end(), [] (const PresetRecord& p)
+                                   { return ! p.isFactory; }),
                    presets.end());
     currentIndex = 0;
     return writeUserPresetFile();

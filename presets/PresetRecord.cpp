@@ -12,7 +12,8 @@ namespace
     using params::Kind;
 
     /** Rows in the preset's own order: hashing, applying, and the file's attribute order. */
-    constexpr std::array<const params::Row*, params::table.size()> presetRows = [] {
+    constexpr std::array<const params::Row*, params::table.size()> presetRows = []
+    {
         std::array<const params::Row*, params::table.size()> rows {};
         for (const auto& row : params::table)
             rows[(size_t) row.presetSlot] = &row;

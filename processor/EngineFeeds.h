@@ -26,10 +26,12 @@ struct Feed
 };
 
 template <auto member>
-inline constexpr Feed feed = [] {
+inline constexpr Feed feed = []
+{
     using Field = std::remove_cvref_t<decltype (std::declval<BlockSettings&>().*member)>;
     Feed f;
-    f.store = [] (BlockSettings& s, std::uint32_t w) noexcept {
+    f.store = [] (BlockSettings& s, std::uint32_t w) noexcept
+    {
         if constexpr (std::is_same_v<Field, float>)
             s.*member = std::bit_cast<float> (w);
         else if constexpr (std::is_same_v<Field, bool>)

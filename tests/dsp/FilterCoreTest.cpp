@@ -10,32 +10,32 @@ using namespace velmor;
 
 namespace
 {
-    FilterCore::Settings settingsFor (int mode, int waveform)
-    {
-        FilterCore::Settings s;
-        s.mode = static_cast<Mode> (mode);
-        s.lfoRate = 7.0f;
-        s.range = 600.0f;
-        s.resonance = 4.0f;
-        s.depth = 3.0f;
-        s.sensitivity = 8.0f;
-        s.attack = 0.5f;
-        s.mix = 1.0f;
-        s.response = Response::bandpass;
-        s.waveform = static_cast<Waveform> (waveform);
-        return s;
-    }
+FilterCore::Settings settingsFor (int mode, int waveform)
+{
+    FilterCore::Settings s;
+    s.mode = static_cast<Mode> (mode);
+    s.lfoRate = 7.0f;
+    s.range = 600.0f;
+    s.resonance = 4.0f;
+    s.depth = 3.0f;
+    s.sensitivity = 8.0f;
+    s.attack = 0.5f;
+    s.mix = 1.0f;
+    s.response = Response::bandpass;
+    s.waveform = static_cast<Waveform> (waveform);
+    return s;
+}
 
-    void runBlock (FilterCore& core, int start, float* left, float* right, int n)
+void runBlock (FilterCore& core, int start, float* left, float* right, int n)
+{
+    for (int k = 0; k < n; ++k)
     {
-        for (int k = 0; k < n; ++k)
-        {
-            left[k] = 0.3f * std::sin (0.021f * (float) (start + k));
-            right[k] = 0.3f * std::sin (0.017f * (float) (start + k));
-        }
-        float* channels[] = { left, right };
-        core.process (channels, 2, n);
+        left[k] = 0.3f * std::sin (0.021f * (float) (start + k));
+        right[k] = 0.3f * std::sin (0.017f * (float) (start + k));
     }
+    float* channels[] = { left, right };
+    core.process (channels, 2, n);
+}
 }
 
 // A core that takes another's running state continues the same sweep, level and held values:
@@ -104,8 +104,8 @@ TEST (FilterCore, StereoLanesGiveTheSameBitsAsEachChannelAlone)
             {
                 auto s = settingsFor ((int) mode, block < 30 ? 1 : 4);
                 s.model = model;
-                s.resonance = block < 20 ? 9.0f : 2.0f;       // crosses the filter's retuning thresholds
-                s.mix = block % 7 == 0 ? 0.5f : 1.0f;          // and the mix glide
+                s.resonance = block < 20 ? 9.0f : 2.0f; // crosses the filter's retuning thresholds
+                s.mix = block % 7 == 0 ? 0.5f : 1.0f; // and the mix glide
                 for (auto* core : { &stereo, &alone[0], &alone[1] })
                     core->applySettings (s);
 

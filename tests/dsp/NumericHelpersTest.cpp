@@ -1,5 +1,5 @@
-#include "dsp/DcBlocker.h"
 #include "dsp/NumericHelpers.h"
+#include "dsp/DcBlocker.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +74,11 @@ TEST (Xorshift32, KnownSequenceAndUniformRange)
 
 TEST (DcBlocker, CoefficientFollowsRateWithinBounds)
 {
-    struct Case { double rate; float expected; };
+    struct Case
+    {
+        double rate;
+        float expected;
+    };
     for (const auto& c : { Case { 44100.0, (float) (1.0 - 62.83185307179586 / 44100.0) },
                            Case { 352800.0, (float) (1.0 - 62.83185307179586 / 352800.0) },
                            Case { 1000.0, 0.99f },
@@ -98,6 +102,6 @@ TEST (DcBlocker, RemovesDcAndFlushesTinyState)
     DcBlocker tiny;
     tiny.prepare (48000.0);
     const float out = tiny.process (1e-16f);
-    EXPECT_EQ (out, 1e-16f);   // returned value is not flushed
+    EXPECT_EQ (out, 1e-16f); // returned value is not flushed
     EXPECT_EQ (tiny.y1, 0.0f); // but the state is
 }

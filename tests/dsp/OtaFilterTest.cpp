@@ -1,6 +1,6 @@
+#include "dsp/OtaFilter.h"
 #include "dsp/ChannelVoice.h"
 #include "dsp/FilterCore.h"
-#include "dsp/OtaFilter.h"
 
 #include <gtest/gtest.h>
 
@@ -12,43 +12,43 @@ using namespace velmor;
 
 namespace
 {
-    /** A voice prepared at the given rate whose smoothers already sit at the settings. */
-    ChannelVoice settledVoice (double rate, float centre, float q, float depthOctaves, Mode mode = Mode::filter,
-                               Response response = Response::lowpass, OtaModel model = OtaModel::authentic)
-    {
-        ChannelVoice v;
-        v.prepare (rate);
-        v.setCentreTarget (centre);
-        v.setResonanceTarget (q);
-        v.setDepthTarget (depthOctaves);
-        v.setMode (mode);
-        v.setResponse (response);
-        v.setModel (model);
-        v.reset();
-        return v;
-    }
+/** A voice prepared at the given rate whose smoothers already sit at the settings. */
+ChannelVoice settledVoice (double rate, float centre, float q, float depthOctaves, Mode mode = Mode::filter,
+                           Response response = Response::lowpass, OtaModel model = OtaModel::authentic)
+{
+    ChannelVoice v;
+    v.prepare (rate);
+    v.setCentreTarget (centre);
+    v.setResonanceTarget (q);
+    v.setDepthTarget (depthOctaves);
+    v.setMode (mode);
+    v.setResponse (response);
+    v.setModel (model);
+    v.reset();
+    return v;
+}
 
-    /** Steady-state gain of a voice (modulation 0) for a sine at hz, measured after settling. */
-    double gainAt (double hz, double rate, float centre, float q, Response response, OtaModel model)
-    {
-        auto v = settledVoice (rate, centre, q, 2.0f, Mode::filter, response, model);
-        const float amplitude = 0.01f; // small: both models are linear here
-        const int settle = (int) rate, measure = (int) rate / 2;
-        double in = 0.0, out = 0.0;
+/** Steady-state gain of a voice (modulation 0) for a sine at hz, measured after settling. */
+double gainAt (double hz, double rate, float centre, float q, Response response, OtaModel model)
+{
+    auto v = settledVoice (rate, centre, q, 2.0f, Mode::filter, response, model);
+    const float amplitude = 0.01f; // small: both models are linear here
+    const int settle = (int) rate, measure = (int) rate / 2;
+    double in = 0.0, out = 0.0;
 
-        for (int k = 0; k < settle + measure; ++k)
+    for (int k = 0; k < settle + measure; ++k)
+    {
+        const float x = amplitude * (float) std::sin (2.0 * 3.141592653589793 * hz * k / rate);
+        const float y = v.process (x, 0.0f, false);
+        if (k >= settle)
         {
-            const float x = amplitude * (float) std::sin (2.0 * 3.141592653589793 * hz * k / rate);
-            const float y = v.process (x, 0.0f, false);
-            if (k >= settle)
-            {
-                in += (double) x * x;
-                out += (double) y * y;
-            }
+            in += (double) x * x;
+            out += (double) y * y;
         }
-
-        return std::sqrt (out / in);
     }
+
+    return std::sqrt (out / in);
+}
 }
 
 TEST (ChannelVoice, CutoffEqualsRangeAtZeroModulation)
@@ -95,13 +95,16 @@ TEST (ChannelVoice, CubicPowerOfTwoIsExactAtIntegers)
 
 TEST (ChannelVoice, ResonanceFallsAboveOneKilohertz)
 {
-    struct Case { float q, cutoff, expected; };
+    struct Case
+    {
+        float q, cutoff, expected;
+    };
     const Case cases[] = {
         { 10.0f, 1000.0f, 10.0f },
         { 10.0f, 2500.0f, 8.0f },
         { 10.0f, 4000.0f, 6.0f },
         { 10.0f, 4999.0f, 6.0f },
-        { 0.6f, 4500.0f, 0.5f },   // reduced below the floor, clamped back
+        { 0.6f, 4500.0f, 0.5f }, // reduced below the floor, clamped back
         { 12.0f, 500.0f, 10.0f },
     };
 
@@ -271,9 +274,19 @@ TEST (ChannelVoice, GlidesFromItsPreparedSettings)
 // or one by one (a glide moving, a resonance step, fewer than four values).
 TEST (ChannelVoice, SweepStepsGiveTheBitsOfSingleSteps)
 {
-    const auto sameBits = [] (const auto& a, const auto& b) { return std::memcmp (&a, &b, sizeof (a)) == 0; };
+    const auto sameBits = [] (const auto& a, const auto& b)
+    { return std::memcmp (&a, &b, sizeof (a)) == 0; };
 
-    struct Case { const char* name; OtaModel model; float centre; float q; float depth; bool moving; float rateHz; };
+    struct Case
+    {
+        const char* name;
+        OtaModel model;
+        float centre;
+        float q;
+        float depth;
+        bool moving;
+        float rateHz;
+    };
     for (const auto& c : { Case { "slow sweep", OtaModel::authentic, 500.0f, 4.0f, 2.0f, false, 0.3f },
                            Case { "fast sweep across 1 kHz", OtaModel::authentic, 900.0f, 6.0f, 3.0f, false, 9.0f },
                            Case { "smooth model", OtaModel::smooth, 700.0f, 2.0f, 2.5f, false, 4.0f },

@@ -14,27 +14,27 @@ using namespace velmor;
 
 namespace
 {
-    struct Case
-    {
-        double rate;
-        float hz;
-        Waveform waveform;
-        std::int64_t steps;
-    };
+struct Case
+{
+    double rate;
+    float hz;
+    Waveform waveform;
+    std::int64_t steps;
+};
 
-    /** A prepared oscillator, settled at hz, a little way into its cycle. */
-    Lfo settledLfo (const Case& c)
-    {
-        Lfo lfo;
-        lfo.prepare (c.rate);
-        lfo.seedRandom (0x9e3779b9u);
-        lfo.setWaveform (c.waveform);
-        lfo.setTargetRate (c.hz);
-        lfo.reset();
-        for (int k = 0; k < 777; ++k)
-            lfo.step();
-        return lfo;
-    }
+/** A prepared oscillator, settled at hz, a little way into its cycle. */
+Lfo settledLfo (const Case& c)
+{
+    Lfo lfo;
+    lfo.prepare (c.rate);
+    lfo.seedRandom (0x9e3779b9u);
+    lfo.setWaveform (c.waveform);
+    lfo.setTargetRate (c.hz);
+    lfo.reset();
+    for (int k = 0; k < 777; ++k)
+        lfo.step();
+    return lfo;
+}
 }
 
 TEST (LfoSkip, LandsOnTheSameBitsAsSteppingWithTheSameTriggers)
@@ -66,7 +66,8 @@ TEST (LfoSkip, LandsOnTheSameBitsAsSteppingWithTheSameTriggers)
                 steppedTriggers.push_back (k);
         }
 
-        skipped.skip (c.steps, [&] (std::int64_t index) { skippedTriggers.push_back (index); });
+        skipped.skip (c.steps, [&] (std::int64_t index)
+                      { skippedTriggers.push_back (index); });
 
         const auto label = ::testing::Message() << c.rate << " Hz, " << c.hz << " Hz LFO, waveform "
                                                 << (int) c.waveform << ", " << c.steps << " steps";

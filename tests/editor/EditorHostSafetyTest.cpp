@@ -10,80 +10,81 @@
 
 namespace
 {
-    struct HostRun
+struct HostRun
+{
+    juce::StringArray lines;
+    int exitCode = -1;
+    bool finished = false;
+
+    juce::String valueOf (const juce::String& key) const
     {
-        juce::StringArray lines;
-        int exitCode = -1;
-        bool finished = false;
+        for (const auto& line : lines)
+            if (line.startsWith (key + ": "))
+                return line.fromFirstOccurrenceOf (": ", false, false).trim();
+        return {};
+    }
 
-        juce::String valueOf (const juce::String& key) const
-        {
-            for (const auto& line : lines)
-                if (line.startsWith (key + ": "))
-                    return line.fromFirstOccurrenceOf (": ", false, false).trim();
-            return {};
-        }
-
-        std::vector<int> helpers() const
-        {
-            std::vector<int> pids;
-            for (const auto& token : juce::StringArray::fromTokens (valueOf ("helpers"), false))
-                pids.push_back (token.getIntValue());
-            return pids;
-        }
-    };
-
-    /** Runs the editor host on a scenario, with its temporary files in tempFolder when given. */
-    HostRun runHost (const juce::String& scenario, juce::StringArray extraArgs = {}, const juce::File& tempFolder = {}, int timeoutMs = 90000)
+    std::vector<int> helpers() const
     {
-        const juce::TemporaryFile report (".txt");
-        juce::ChildProcess host;
-        HostRun run;
-        extraArgs.insert (0, VELMOR_EDITOR_HOST);
-        if (tempFolder != juce::File())
-        {
-            extraArgs.insert (0, "TMPDIR=" + tempFolder.getFullPathName());
-            extraArgs.insert (0, "/usr/bin/env");
-        }
-        extraArgs.addArray ({ "--scenario", scenario, "--report", report.getFile().getFullPathName() });
-        if (! host.start (extraArgs, 0))
-            return run;
+        std::vector<int> pids;
+        for (const auto& token : juce::StringArray::fromTokens (valueOf ("helpers"), false))
+            pids.push_back (token.getIntValue());
+        return pids;
+    }
+};
 
-        run.finished = host.waitForProcessToFinish (timeoutMs);
-        if (! run.finished)
-            host.kill();
-        run.lines = juce::StringArray::fromLines (report.getFile().loadFileAsString().trimEnd());
-        run.exitCode = run.finished ? (int) host.getExitCode() : -1;
+/** Runs the editor host on a scenario, with its temporary files in tempFolder when given. */
+HostRun runHost (const juce::String& scenario, juce::StringArray extraArgs = {}, const juce::File& tempFolder = {}, int timeoutMs = 90000)
+{
+    const juce::TemporaryFile report (".txt");
+    juce::ChildProcess host;
+    HostRun run;
+    extraArgs.insert (0, VELMOR_EDITOR_HOST);
+    if (tempFolder != juce::File())
+    {
+        extraArgs.insert (0, "TMPDIR=" + tempFolder.getFullPathName());
+        extraArgs.insert (0, "/usr/bin/env");
+    }
+    extraArgs.addArray ({ "--scenario", scenario, "--report", report.getFile().getFullPathName() });
+    if (! host.start (extraArgs, 0))
         return run;
-    }
 
-    /** Waits for every browser process the host started to be gone. */
-    juce::String survivors (const std::vector<int>& pids, int timeoutMs = 10000)
+    run.finished = host.waitForProcessToFinish (timeoutMs);
+    if (! run.finished)
+        host.kill();
+    run.lines = juce::StringArray::fromLines (report.getFile().loadFileAsString().trimEnd());
+    run.exitCode = run.finished ? (int) host.getExitCode() : -1;
+    return run;
+}
+
+/** Waits for every browser process the host started to be gone. */
+juce::String survivors (const std::vector<int>& pids, int timeoutMs = 10000)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    for (;;)
     {
-        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        for (;;)
-        {
-            juce::StringArray alive;
-            for (auto pid : pids)
-                if (velmor::host::processIsAlive (pid))
-                    alive.add (juce::String (pid) + " " + juce::File ("/proc/" + juce::String (pid) + "/comm").loadFileAsString().trim());
+        juce::StringArray alive;
+        for (auto pid : pids)
+            if (velmor::host::processIsAlive (pid))
+                alive.add (juce::String (pid) + " " + juce::File ("/proc/" + juce::String (pid) + "/comm").loadFileAsString().trim());
 
-            if (alive.isEmpty() || juce::Time::getMillisecondCounter() > deadline)
-            {
-                for (auto pid : pids) // never leave them to the next test
-                    if (velmor::host::processIsAlive (pid))
-                        kill (pid, SIGKILL);
-                return alive.joinIntoString ("; ");
-            }
-            juce::Thread::sleep (100);
+        if (alive.isEmpty() || juce::Time::getMillisecondCounter() > deadline)
+        {
+            for (auto pid : pids) // never leave them to the next test
+                if (velmor::host::processIsAlive (pid))
+                    kill (pid, SIGKILL);
+            return alive.joinIntoString ("; ");
         }
+        juce::Thread::sleep (100);
     }
+}
 }
 
 TEST (EditorHost, KeepsPlayingAndClosesTheEditorWhenTheBrowserHelperDies)
 {
     const auto run = runHost ("helper-death");
-    ASSERT_TRUE (run.finished) << "the host hung:\n" << run.lines.joinIntoString ("\n");
+    ASSERT_TRUE (run.finished) << "the host hung:\n"
+                               << run.lines.joinIntoString ("\n");
     EXPECT_EQ (run.exitCode, 0) << run.lines.joinIntoString ("\n");
     EXPECT_EQ (run.valueOf ("clicked"), "yes");
     EXPECT_TRUE (run.lines.contains ("closed")) << run.lines.joinIntoString ("\n");
@@ -101,7 +102,8 @@ TEST (EditorHost, KeepsPlayingAndClosesTheEditorWhenTheBrowserHelperDies)
 TEST (EditorHost, SurvivesDeletingThePluginAfterThePageWasDragged)
 {
     const auto run = runHost ("unload");
-    ASSERT_TRUE (run.finished) << "the host hung:\n" << run.lines.joinIntoString ("\n");
+    ASSERT_TRUE (run.finished) << "the host hung:\n"
+                               << run.lines.joinIntoString ("\n");
     EXPECT_EQ (run.exitCode, 0) << run.lines.joinIntoString ("\n");
     EXPECT_EQ (run.valueOf ("drag"), "yes");
     // The browser libraries stay loaded once the plug-in is gone: code of theirs may still run.
@@ -115,7 +117,8 @@ TEST (EditorHost, SurvivesRemovingThePluginAfterTheBrowserHelperDied)
     // The host's X error handler ends it on any error, as a GTK2 host's does: after the helper
     // died, no request may name its windows, on a click into the editor or on the way out.
     const auto run = runHost ("helper-death-unload");
-    ASSERT_TRUE (run.finished) << "the host hung:\n" << run.lines.joinIntoString ("\n");
+    ASSERT_TRUE (run.finished) << "the host hung:\n"
+                               << run.lines.joinIntoString ("\n");
     EXPECT_EQ (run.exitCode, 0) << run.lines.joinIntoString ("\n");
     EXPECT_EQ (run.valueOf ("clicked"), "yes");
     EXPECT_TRUE (run.lines.contains ("deleted"));
@@ -125,7 +128,11 @@ TEST (EditorHost, SurvivesRemovingThePluginAfterTheBrowserHelperDied)
 
 TEST (EditorHost, LeavesNoBrowserProcessOrFileBehindWhenTheHostDies)
 {
-    struct Case { const char* scenario; int exitCode; };
+    struct Case
+    {
+        const char* scenario;
+        int exitCode;
+    };
     for (const auto c : { Case { "host-crash", 3 }, Case { "host-killed", -1 } })
     {
         const juce::TemporaryFile folder;
@@ -135,7 +142,8 @@ TEST (EditorHost, LeavesNoBrowserProcessOrFileBehindWhenTheHostDies)
         ASSERT_TRUE (run.finished) << c.scenario;
         if (c.exitCode >= 0)
             EXPECT_EQ (run.exitCode, c.exitCode) << run.lines.joinIntoString ("\n");
-        ASSERT_FALSE (run.helpers().empty()) << c.scenario << "\n" << run.lines.joinIntoString ("\n");
+        ASSERT_FALSE (run.helpers().empty()) << c.scenario << "\n"
+                                             << run.lines.joinIntoString ("\n");
         EXPECT_EQ (survivors (run.helpers()), "") << c.scenario;
 
         // The helper's program file went as soon as the helper had started.

@@ -10,73 +10,73 @@ using namespace velmor::host;
 
 namespace
 {
-    struct GestureCounter : juce::AudioProcessorParameter::Listener
+struct GestureCounter : juce::AudioProcessorParameter::Listener
+{
+    int begins = 0, ends = 0;
+    void parameterValueChanged (int, float) override {}
+    void parameterGestureChanged (int, bool starting) override { ++(starting ? begins : ends); }
+};
+
+struct OpenEditor : ::testing::Test
+{
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    std::unique_ptr<EditorSession> session;
+
+    void SetUp() override
     {
-        int begins = 0, ends = 0;
-        void parameterValueChanged (int, float) override {}
-        void parameterGestureChanged (int, bool starting) override { ++(starting ? begins : ends); }
-    };
+        auto loaded = loadPlugin (juce::File (VELMOR_TEST_PLUGIN_BUNDLE), 48000.0, 512);
+        ASSERT_TRUE (loaded) << loaded.error;
+        plugin = std::move (loaded.instance);
+    }
 
-    struct OpenEditor : ::testing::Test
+    void open()
     {
-        std::unique_ptr<juce::AudioPluginInstance> plugin;
-        std::unique_ptr<EditorSession> session;
+        session = std::make_unique<EditorSession> (*plugin);
+        ASSERT_NE (session->getEditor(), nullptr);
+        ASSERT_TRUE (session->waitForPageOnShow()) << "the page never built its model";
+    }
 
-        void SetUp() override
+    void TearDown() override
+    {
+        session.reset();
+        plugin.reset();
+    }
+
+    juce::AudioProcessorParameter& parameter (const char* id) { return *findParameter (*plugin, id); }
+
+    /** Sets a host parameter in its own units through its text conversion, as automation would. */
+    void setPlain (const char* id, double value)
+    {
+        auto& p = parameter (id);
+        if (p.isDiscrete() || p.isBoolean())
+            p.setValueNotifyingHost ((float) value / (float) juce::jmax (1, p.getNumSteps() - 1));
+        else
+            p.setValueNotifyingHost (p.getValueForText (juce::String (value, 6)));
+    }
+
+    double plain (const char* id)
+    {
+        auto& p = parameter (id);
+        return p.getText (p.getValue(), 64).getDoubleValue();
+    }
+
+    void emit (const juce::String& event, const juce::String& payloadJson)
+    {
+        ASSERT_TRUE (session->evaluate ("window.__JUCE__.backend.emitEvent('" + event + "', " + payloadJson + "), true").has_value());
+    }
+
+    bool eventually (std::function<bool()> condition, int timeoutMs = 5000)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (! condition())
         {
-            auto loaded = loadPlugin (juce::File (VELMOR_TEST_PLUGIN_BUNDLE), 48000.0, 512);
-            ASSERT_TRUE (loaded) << loaded.error;
-            plugin = std::move (loaded.instance);
+            if (juce::Time::getMillisecondCounter() > deadline)
+                return false;
+            pumpMessages (20);
         }
-
-        void open()
-        {
-            session = std::make_unique<EditorSession> (*plugin);
-            ASSERT_NE (session->getEditor(), nullptr);
-            ASSERT_TRUE (session->waitForPageOnShow()) << "the page never built its model";
-        }
-
-        void TearDown() override
-        {
-            session.reset();
-            plugin.reset();
-        }
-
-        juce::AudioProcessorParameter& parameter (const char* id) { return *findParameter (*plugin, id); }
-
-        /** Sets a host parameter in its own units through its text conversion, as automation would. */
-        void setPlain (const char* id, double value)
-        {
-            auto& p = parameter (id);
-            if (p.isDiscrete() || p.isBoolean())
-                p.setValueNotifyingHost ((float) value / (float) juce::jmax (1, p.getNumSteps() - 1));
-            else
-                p.setValueNotifyingHost (p.getValueForText (juce::String (value, 6)));
-        }
-
-        double plain (const char* id)
-        {
-            auto& p = parameter (id);
-            return p.getText (p.getValue(), 64).getDoubleValue();
-        }
-
-        void emit (const juce::String& event, const juce::String& payloadJson)
-        {
-            ASSERT_TRUE (session->evaluate ("window.__JUCE__.backend.emitEvent('" + event + "', " + payloadJson + "), true").has_value());
-        }
-
-        bool eventually (std::function<bool()> condition, int timeoutMs = 5000)
-        {
-            const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-            while (! condition())
-            {
-                if (juce::Time::getMillisecondCounter() > deadline)
-                    return false;
-                pumpMessages (20);
-            }
-            return true;
-        }
-    };
+        return true;
+    }
+};
 }
 
 TEST_F (OpenEditor, ThePageHoldsEveryCurrentValueAndFollowsTheHost)
@@ -114,8 +114,11 @@ TEST_F (OpenEditor, PageEventsReachTheProcessorAsOneHostGesturePerEdit)
         emit ("setParameter", "{paramId: 'range', value: " + juce::String (v) + "}");
     emit ("endGesture", "{paramId: 'range'}");
 
-    EXPECT_TRUE (eventually ([&] { return std::abs (plain ("range") - 2100.0) < 0.5; })) << plain ("range");
-    EXPECT_TRUE (eventually ([&] { return gestures.ends == 1; }));
+    EXPECT_TRUE (eventually ([&]
+                             { return std::abs (plain ("range") - 2100.0) < 0.5; }))
+        << plain ("range");
+    EXPECT_TRUE (eventually ([&]
+                             { return gestures.ends == 1; }));
     EXPECT_EQ (gestures.begins, 1);
 
     // A preset step from the page comes back as the new current name.
@@ -137,7 +140,9 @@ TEST_F (OpenEditor, ARealDragOnAKnobMovesItsParameterInOneHostGesture)
     ASSERT_TRUE (knob.has_value());
     ASSERT_TRUE (dragPointer (*knob, knob->translated (0, -100)));
 
-    EXPECT_TRUE (eventually ([&] { return gestures.ends == 1; })) << "begins " << gestures.begins << ", ends " << gestures.ends;
+    EXPECT_TRUE (eventually ([&]
+                             { return gestures.ends == 1; }))
+        << "begins " << gestures.begins << ", ends " << gestures.ends;
     EXPECT_EQ (gestures.begins, 1);
     EXPECT_GT (plain ("range"), 700.0) << "dragging up raises the cutoff";
     EXPECT_TRUE (session->waitFor ("Math.abs(VelmorParams.values.range - " + juce::String (plain ("range"), 4) + ") < 0.5", 2000))
@@ -153,10 +158,13 @@ TEST_F (OpenEditor, AnEditTheClosingPageLeftOpenIsEndedOnTheHost)
     parameter ("mix").addListener (&gestures);
 
     emit ("beginGesture", "{paramId: 'mix'}");
-    EXPECT_TRUE (eventually ([&] { return gestures.begins == 1; }));
+    EXPECT_TRUE (eventually ([&]
+                             { return gestures.begins == 1; }));
 
     session->close();
-    EXPECT_TRUE (eventually ([&] { return gestures.ends == 1; })) << "automation recording stays latched";
+    EXPECT_TRUE (eventually ([&]
+                             { return gestures.ends == 1; }))
+        << "automation recording stays latched";
 
     parameter ("mix").removeListener (&gestures);
 }
@@ -182,18 +190,23 @@ TEST_F (OpenEditor, ThePresetBrowserLoadsAFactoryPresetAndTheProcessorFollows)
     open();
     ASSERT_TRUE (session->waitFor ("VelmorParams.factoryPresets.length === 41 && VelmorParams.values.quality === 1", 5000));
 
-    const auto click = [] (std::optional<juce::Point<int>> at) { return at.has_value() && dragPointer (*at, *at); };
-    const auto index = [this] (const char* id) { auto& p = parameter (id); return juce::roundToInt (p.getValue() * (float) (p.getNumSteps() - 1)); };
+    const auto click = [] (std::optional<juce::Point<int>> at)
+    { return at.has_value() && dragPointer (*at, *at); };
+    const auto index = [this] (const char* id)
+    { auto& p = parameter (id); return juce::roundToInt (p.getValue() * (float) (p.getNumSteps() - 1)); };
 
     // The chip opens the browser; the search narrows it to one row, which a real click loads.
     ASSERT_TRUE (click (session->screenCentreOf ("#presetSelector")));
     ASSERT_TRUE (session->waitFor ("document.activeElement && document.activeElement.id === 'preset-search'", 3000))
         << session->evaluate ("document.activeElement && document.activeElement.id").value_or ("no answer");
     ASSERT_TRUE (session->evaluate ("(() => { const s = document.getElementById('preset-search'); s.value = 'sawtooth';"
-                                    " s.dispatchEvent(new Event('input')); return true; })()").has_value());
+                                    " s.dispatchEvent(new Event('input')); return true; })()")
+                     .has_value());
     ASSERT_TRUE (click (session->screenCentreOf ("#preset-load-modal .preset-item[data-preset-name='Sawtooth Wobble']")));
 
-    EXPECT_TRUE (eventually ([&] { return std::abs (plain ("range") - 600.0) < 0.5; })) << plain ("range");
+    EXPECT_TRUE (eventually ([&]
+                             { return std::abs (plain ("range") - 600.0) < 0.5; }))
+        << plain ("range");
     EXPECT_EQ (index ("lfoWaveform"), 3);
     EXPECT_EQ (index ("filterType"), 1);
     EXPECT_NEAR (plain ("mix"), 85.0, 0.05);
@@ -205,55 +218,62 @@ TEST_F (OpenEditor, ThePresetBrowserLoadsAFactoryPresetAndTheProcessorFollows)
                                    " && document.getElementById('presetName').textContent === 'Sawtooth Wobble'"
                                    " && VelmorParams.currentPreset === 'Sawtooth Wobble'"
                                    " && Math.abs(VelmorParams.values.range - 600) < 0.5 && VelmorParams.values.lfoWaveform === 3"
-                                   " && VelmorParams.values.quality === 1 && VelmorParams.values.bypass === 1", 3000))
+                                   " && VelmorParams.values.quality === 1 && VelmorParams.values.bypass === 1",
+                                   3000))
         << session->evaluate ("JSON.stringify([VelmorParams.currentPreset, VelmorParams.values])").value_or ("no answer");
 
     // Next from the browser's own button steps to the following factory preset, and the processor follows.
     ASSERT_TRUE (click (session->screenCentreOf ("#presetSelector")));
     ASSERT_TRUE (session->waitFor ("!!document.getElementById('preset-modal-next')", 3000));
     ASSERT_TRUE (click (session->screenCentreOf ("#preset-modal-next")));
-    EXPECT_TRUE (eventually ([&] { return index ("filterType") == 4 && std::abs (plain ("resonance") - 5.5) < 0.01; }))
+    EXPECT_TRUE (eventually ([&]
+                             { return index ("filterType") == 4 && std::abs (plain ("resonance") - 5.5) < 0.01; }))
         << "Bell Resonance: filterType " << index ("filterType") << ", resonance " << plain ("resonance");
     EXPECT_TRUE (session->waitFor ("document.querySelector('#preset-load-modal .preset-item.selected') !== null"
-                                   " && document.querySelector('#preset-load-modal .preset-item.selected').dataset.presetName === 'Bell Resonance'", 3000));
+                                   " && document.querySelector('#preset-load-modal .preset-item.selected').dataset.presetName === 'Bell Resonance'",
+                                   3000));
     EXPECT_EQ (index ("quality"), 1);
     EXPECT_EQ (index ("bypass"), 1);
 }
 
 namespace
 {
-    /** A page element's box in screen pixels, grown by a margin. */
-    juce::Rectangle<int> screenBoxOf (EditorSession& session, const juce::String& selector, int margin = 0)
-    {
-        const auto answer = session.evaluate ("(() => { const r = document.querySelector(" + juce::JSON::toString (selector) + ").getBoundingClientRect();"
-                                              " return [r.left, r.top, r.width, r.height].map(Math.round); })()");
-        const auto box = juce::JSON::fromString (answer.value_or ("null"));
-        if (! box.isArray() || box.size() != 4)
-            return {};
-        return juce::Rectangle<int> ((int) box[0], (int) box[1], (int) box[2], (int) box[3]).expanded (margin)
-                   + session.getScreenBounds().getPosition();
-    }
+/** A page element's box in screen pixels, grown by a margin. */
+juce::Rectangle<int> screenBoxOf (EditorSession& session, const juce::String& selector, int margin = 0)
+{
+    const auto answer = session.evaluate ("(() => { const r = document.querySelector(" + juce::JSON::toString (selector) + ").getBoundingClientRect();"
+                                                                                                                           " return [r.left, r.top, r.width, r.height].map(Math.round); })()");
+    const auto box = juce::JSON::fromString (answer.value_or ("null"));
+    if (! box.isArray() || box.size() != 4)
+        return {};
+    return juce::Rectangle<int> ((int) box[0], (int) box[1], (int) box[2], (int) box[3]).expanded (margin)
+           + session.getScreenBounds().getPosition();
+}
 
-    struct Changes { int inside = 0, outside = 0; juce::Rectangle<int> outsideBounds; };
+struct Changes
+{
+    int inside = 0, outside = 0;
+    juce::Rectangle<int> outsideBounds;
+};
 
-    /** Pixels that differ between two pictures of the same area, inside and outside a region. */
-    Changes changedPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> inside, juce::Rectangle<int> ignored)
-    {
-        Changes c;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+/** Pixels that differ between two pictures of the same area, inside and outside a region. */
+Changes changedPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> inside, juce::Rectangle<int> ignored)
+{
+    Changes c;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+            {
+                if (inside.contains (x, y))
+                    ++c.inside;
+                else if (! ignored.contains (x, y))
                 {
-                    if (inside.contains (x, y))
-                        ++c.inside;
-                    else if (! ignored.contains (x, y))
-                    {
-                        ++c.outside;
-                        c.outsideBounds = c.outside == 1 ? juce::Rectangle<int> (x, y, 1, 1) : c.outsideBounds.getUnion ({ x, y, 1, 1 });
-                    }
+                    ++c.outside;
+                    c.outsideBounds = c.outside == 1 ? juce::Rectangle<int> (x, y, 1, 1) : c.outsideBounds.getUnion ({ x, y, 1, 1 });
                 }
-        return c;
-    }
+            }
+    return c;
+}
 }
 
 TEST_F (OpenEditor, TheScopeAnimatesAndNothingElseOnThePanelMoves)
@@ -299,7 +319,8 @@ TEST_F (OpenEditor, WhatIsThisOnAKnobOpensTheEncyclopediaAtItsArticle)
 
     EXPECT_TRUE (session->waitFor ("Vexapedia.isOpen && Vexapedia.currentEntry === 'control-range'"
                                    " && document.getElementById('vexapedia-modal').getBoundingClientRect().width > 0"
-                                   " && document.querySelector('#vexapedia-content .vexapedia-article-title').textContent.length > 0", 3000))
+                                   " && document.querySelector('#vexapedia-content .vexapedia-article-title').textContent.length > 0",
+                                   3000))
         << session->evaluate ("JSON.stringify({ open: Vexapedia.isOpen, entry: Vexapedia.currentEntry })").value_or ("no answer");
 
     // Escape closes it and nothing beneath.

@@ -7,8 +7,8 @@
 #include "tests/shared/PhaseDelay.h"
 
 #include <cmath>
-#include <string>
 #include <functional>
+#include <string>
 #include <vector>
 
 using velmor::test::loadBuiltPlugin;
@@ -16,85 +16,90 @@ using velmor::test::setPlain;
 
 namespace
 {
-    constexpr double rate = 48000.0;
-    constexpr int block = 512;
-    constexpr double pi = juce::MathConstants<double>::pi;
+constexpr double rate = 48000.0;
+constexpr int block = 512;
+constexpr double pi = juce::MathConstants<double>::pi;
 
-    using Signal = std::vector<std::vector<float>>; // [channel][sample]
+using Signal = std::vector<std::vector<float>>; // [channel][sample]
 
-    Signal silence (int length) { return Signal (2, std::vector<float> ((size_t) length, 0.0f)); }
+Signal silence (int length) { return Signal (2, std::vector<float> ((size_t) length, 0.0f)); }
 
-    Signal sine (int length, double hz, float amplitude)
-    {
-        auto s = silence (length);
-        for (int k = 0; k < length; ++k)
-            s[0][(size_t) k] = s[1][(size_t) k] = amplitude * (float) std::sin (2.0 * pi * hz * k / rate);
-        return s;
-    }
+Signal sine (int length, double hz, float amplitude)
+{
+    auto s = silence (length);
+    for (int k = 0; k < length; ++k)
+        s[0][(size_t) k] = s[1][(size_t) k] = amplitude * (float) std::sin (2.0 * pi * hz * k / rate);
+    return s;
+}
 
-    /** Runs a signal through the plug-in block by block; beforeBlock (index) may set parameters,
+/** Runs a signal through the plug-in block by block; beforeBlock (index) may set parameters,
         and the blocks for which hostBypassed (index) is true go through the host's own bypass. */
-    Signal run (juce::AudioPluginInstance& plugin, const Signal& input, const std::function<void (int)>& beforeBlock = {},
-                const std::function<bool (int)>& hostBypassed = {})
+Signal run (juce::AudioPluginInstance& plugin, const Signal& input, const std::function<void (int)>& beforeBlock = {},
+            const std::function<bool (int)>& hostBypassed = {})
+{
+    const int length = (int) input[0].size();
+    auto out = silence (length);
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+
+    for (int start = 0, index = 0; start < length; start += block, ++index)
     {
-        const int length = (int) input[0].size();
-        auto out = silence (length);
-        juce::AudioBuffer<float> buffer (2, block);
-        juce::MidiBuffer midi;
+        if (beforeBlock)
+            beforeBlock (index);
 
-        for (int start = 0, index = 0; start < length; start += block, ++index)
-        {
-            if (beforeBlock)
-                beforeBlock (index);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int k = 0; k < block; ++k)
+                buffer.setSample (ch, k, start + k < length ? input[(size_t) ch][(size_t) (start + k)] : 0.0f);
 
-            for (int ch = 0; ch < 2; ++ch)
-                for (int k = 0; k < block; ++k)
-                    buffer.setSample (ch, k, start + k < length ? input[(size_t) ch][(size_t) (start + k)] : 0.0f);
+        if (hostBypassed && hostBypassed (index))
+            plugin.processBlockBypassed (buffer, midi);
+        else
+            plugin.processBlock (buffer, midi);
 
-            if (hostBypassed && hostBypassed (index))
-                plugin.processBlockBypassed (buffer, midi);
-            else
-                plugin.processBlock (buffer, midi);
-
-            for (int ch = 0; ch < 2; ++ch)
-                for (int k = 0; k < block && start + k < length; ++k)
-                    out[(size_t) ch][(size_t) (start + k)] = buffer.getSample (ch, k);
-        }
-
-        return out;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int k = 0; k < block && start + k < length; ++k)
+                out[(size_t) ch][(size_t) (start + k)] = buffer.getSample (ch, k);
     }
 
-    std::unique_ptr<juce::AudioPluginInstance> preparedPlugin (const std::function<void (juce::AudioPluginInstance&)>& setUp)
+    return out;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> preparedPlugin (const std::function<void (juce::AudioPluginInstance&)>& setUp)
+{
+    auto plugin = loadBuiltPlugin (rate, block);
+    if (plugin != nullptr)
     {
-        auto plugin = loadBuiltPlugin (rate, block);
-        if (plugin != nullptr)
-        {
-            setUp (*plugin);
-            plugin->prepareToPlay (rate, block);
-        }
-        return plugin;
+        setUp (*plugin);
+        plugin->prepareToPlay (rate, block);
     }
+    return plugin;
+}
 
-    /** The two ways to bypass: the plug-in's "bypass" parameter and the host's own bypass. */
-    enum class Bypass { parameter, host };
+/** The two ways to bypass: the plug-in's "bypass" parameter and the host's own bypass. */
+enum class Bypass
+{
+    parameter,
+    host
+};
 
-    Signal runWithBypass (juce::AudioPluginInstance& plugin, const Signal& input, Bypass how, const std::function<bool (int)>& bypassed)
-    {
-        if (how == Bypass::host)
-            return run (plugin, input, {}, bypassed);
+Signal runWithBypass (juce::AudioPluginInstance& plugin, const Signal& input, Bypass how, const std::function<bool (int)>& bypassed)
+{
+    if (how == Bypass::host)
+        return run (plugin, input, {}, bypassed);
 
-        return run (plugin, input, [&] (int b) { setPlain (plugin, "bypass", bypassed (b) ? 1.0f : 0.0f); });
-    }
+    return run (plugin, input, [&] (int b)
+                { setPlain (plugin, "bypass", bypassed (b) ? 1.0f : 0.0f); });
+}
 
-    Signal noise (int length, float rms)
-    {
-        auto s = silence (length);
-        juce::Random random (97);
-        for (int k = 0; k < length; ++k)
-            for (int ch = 0; ch < 2; ++ch)
-                s[(size_t) ch][(size_t) k] = rms * 1.7320508f * (2.0f * random.nextFloat() - 1.0f);
-        return s;
-    }
+Signal noise (int length, float rms)
+{
+    auto s = silence (length);
+    juce::Random random (97);
+    for (int k = 0; k < length; ++k)
+        for (int ch = 0; ch < 2; ++ch)
+            s[(size_t) ch][(size_t) k] = rms * 1.7320508f * (2.0f * random.nextFloat() - 1.0f);
+    return s;
+}
 }
 
 // With "mix" at 0 the plug-in is a delay: 64 samples at every quality, plus the fraction of a
@@ -102,15 +107,20 @@ namespace
 // told 64 throughout.
 TEST (HostedChain, DryImpulseArrivesAtEachQualitysDelay)
 {
-    struct Case { int model; int quality; double delay; };
+    struct Case
+    {
+        int model;
+        int quality;
+        double delay;
+    };
     for (const auto& c : { Case { 0, 0, 64.0 }, Case { 0, 1, 64.0 }, Case { 0, 2, 64.5 }, Case { 0, 3, 64.25 },
                            Case { 1, 0, 64.0 }, Case { 1, 1, 64.0 }, Case { 1, 2, 64.5 }, Case { 1, 3, 64.25 } })
     {
-        auto plugin = preparedPlugin ([&] (auto& p) {
+        auto plugin = preparedPlugin ([&] (auto& p)
+                                      {
             setPlain (p, "quality", (float) c.quality);
             setPlain (p, "otaModel", (float) c.model);
-            setPlain (p, "mix", 0.0f);
-        });
+            setPlain (p, "mix", 0.0f); });
         ASSERT_NE (plugin, nullptr);
         EXPECT_EQ (plugin->getLatencySamples(), 64) << "quality " << c.quality;
 
@@ -138,8 +148,10 @@ TEST (HostedChain, DryImpulseArrivesAtEachQualitysDelay)
 TEST (HostedChain, OutputTrimScalesTheWholeSignal)
 {
     const auto input = sine (12 * block, 440.0, 0.2f);
-    const auto setUp = [] (float output) {
-        return [output] (juce::AudioPluginInstance& p) {
+    const auto setUp = [] (float output)
+    {
+        return [output] (juce::AudioPluginInstance& p)
+        {
             setPlain (p, "quality", 1.0f);
             setPlain (p, "cabinet", 2.0f);
             setPlain (p, "output", output);
@@ -150,7 +162,11 @@ TEST (HostedChain, OutputTrimScalesTheWholeSignal)
     ASSERT_NE (unityPlugin, nullptr);
     const auto unity = run (*unityPlugin, input);
 
-    struct Case { float output; float gain; };
+    struct Case
+    {
+        float output;
+        float gain;
+    };
     for (const auto& c : { Case { 100.0f, 4.0f }, Case { 0.0f, 0.0f }, Case { 25.0f, 0.25f } })
     {
         auto plugin = preparedPlugin (setUp (c.output));
@@ -170,7 +186,6 @@ TEST (HostedChain, OutputTrimScalesTheWholeSignal)
     }
 }
 
-
 // Bypassed, the plug-in plays its input exactly, 64 samples late, where the host expects every
 // sample of a plug-in that reports 64 samples of latency, at every quality and either way of
 // bypassing. Switched on again the effect fades in from a cleared engine: once the input has
@@ -180,11 +195,11 @@ TEST (HostedChain, BypassPlaysTheInputOnTimeAndReturnsWithoutAStaleTail)
     for (auto how : { Bypass::parameter, Bypass::host })
         for (int quality = 0; quality < 4; ++quality)
         {
-            auto plugin = preparedPlugin ([&] (auto& p) {
+            auto plugin = preparedPlugin ([&] (auto& p)
+                                          {
                 setPlain (p, "quality", (float) quality);
                 setPlain (p, "cabinet", 2.0f);
-                setPlain (p, "resonance", 9.0f);
-            });
+                setPlain (p, "resonance", 9.0f); });
             ASSERT_NE (plugin, nullptr);
             const int latency = plugin->getLatencySamples();
             ASSERT_EQ (latency, 64);
@@ -194,7 +209,8 @@ TEST (HostedChain, BypassPlaysTheInputOnTimeAndReturnsWithoutAStaleTail)
             for (int ch = 0; ch < 2; ++ch)
                 std::fill (input[(size_t) ch].begin() + 16 * block, input[(size_t) ch].end(), 0.0f);
 
-            const auto out = runWithBypass (*plugin, input, how, [] (int b) { return b >= 4 && b < 16; });
+            const auto out = runWithBypass (*plugin, input, how, [] (int b)
+                                            { return b >= 4 && b < 16; });
             const auto where = std::string (how == Bypass::host ? "host bypass" : "\"bypass\"") + ", quality " + std::to_string (quality);
 
             const int fadeEnd = 4 * block + (int) std::ceil (0.025 * rate);
@@ -217,19 +233,20 @@ TEST (HostedChain, BypassPlaysTheInputOnTimeAndReturnsWithoutAStaleTail)
 // dipping below it and without a comb's notches, at every quality and either way of bypassing.
 TEST (HostedChain, BypassFadesHaveTheInputsSpectrum)
 {
-    constexpr int period = 8;    // blocks between toggles
+    constexpr int period = 8; // blocks between toggles
 
     for (auto how : { Bypass::parameter, Bypass::host })
         for (int quality = 0; quality < 4; ++quality)
         {
-            auto plugin = preparedPlugin ([&] (auto& p) {
+            auto plugin = preparedPlugin ([&] (auto& p)
+                                          {
                 setPlain (p, "quality", (float) quality);
-                setPlain (p, "mix", 0.0f);
-            });
+                setPlain (p, "mix", 0.0f); });
             ASSERT_NE (plugin, nullptr);
 
             const auto input = noise (40 * period * block, 0.2f);
-            const auto out = runWithBypass (*plugin, input, how, [] (int b) { return (b / period) % 2 == 1; });
+            const auto out = runWithBypass (*plugin, input, how, [] (int b)
+                                            { return (b / period) % 2 == 1; });
 
             // The fades (1024 samples from each toggle: the 25 ms fade and a little after) against
             // the input as the host aligns it.
@@ -238,7 +255,8 @@ TEST (HostedChain, BypassFadesHaveTheInputsSpectrum)
             for (int toggle = 2; toggle < 40; ++toggle)
             {
                 const int start = toggle * period * block;
-                spectra.add (input[0].data() + start - 64, out[0].data() + start, [] (int) { return 1.0f; });
+                spectra.add (input[0].data() + start - 64, out[0].data() + start, [] (int)
+                             { return 1.0f; });
             }
 
             // From 100 Hz to 0.45 of the rate, in groups of three bins (140 Hz, a fraction of the
@@ -247,7 +265,7 @@ TEST (HostedChain, BypassFadesHaveTheInputsSpectrum)
             {
                 const double db = spectra.gainDb (b, b + 2);
                 const auto where = std::string (how == Bypass::host ? "host bypass" : "\"bypass\"") + ", quality "
-                                 + std::to_string (quality) + " at " + std::to_string ((int) (b * rate / size)) + " Hz";
+                                   + std::to_string (quality) + " at " + std::to_string ((int) (b * rate / size)) + " Hz";
                 EXPECT_GT (db, -0.5) << where;
                 EXPECT_LT (db, 3.1) << where;
             }
@@ -261,22 +279,22 @@ TEST (HostedChain, MixSweepGlidesAcrossBlocks)
 {
     for (int quality : { 0, 2 })
     {
-        auto plugin = preparedPlugin ([&] (auto& p) {
+        auto plugin = preparedPlugin ([&] (auto& p)
+                                      {
             setPlain (p, "quality", (float) quality);
             setPlain (p, "range", 80.0f);
             setPlain (p, "resonance", 0.5f);
             setPlain (p, "depth", 0.5f);
-            setPlain (p, "mix", 0.0f);
-        });
+            setPlain (p, "mix", 0.0f); });
         ASSERT_NE (plugin, nullptr);
 
         const int sweepStart = 8 * block;
         const int sweepLength = (int) (0.2 * rate);
         const auto input = sine (sweepStart + sweepLength + 8 * block, 10000.0, 0.5f);
-        const auto out = run (*plugin, input, [&] (int b) {
+        const auto out = run (*plugin, input, [&] (int b)
+                              {
             const double t = (double) (b * block - sweepStart) / sweepLength;
-            setPlain (*plugin, "mix", (float) (100.0 * juce::jlimit (0.0, 1.0, t)));
-        });
+            setPlain (*plugin, "mix", (float) (100.0 * juce::jlimit (0.0, 1.0, t))); });
 
         // The dry gain where the input is near its peaks, and its steps per sample between them.
         double inside = 0.0, atBoundary = 0.0;
@@ -292,7 +310,7 @@ TEST (HostedChain, MixSweepGlidesAcrossBlocks)
             if (previous >= 0)
             {
                 const double step = std::abs (gain - previousGain) / (k - previous);
-                const bool crosses = (previous - 64) / block != (k - 64) / block;   // the mix changed between them
+                const bool crosses = (previous - 64) / block != (k - 64) / block; // the mix changed between them
                 (crosses ? atBoundary : inside) = std::max (crosses ? atBoundary : inside, step);
             }
             previous = k;
@@ -316,15 +334,15 @@ TEST (HostedChain, CabinetStagesThroughTheHost)
     ASSERT_NE (direct, nullptr);
     const auto reference = run (*direct, input);
 
-    auto plugin = preparedPlugin ([] (auto& p) {
+    auto plugin = preparedPlugin ([] (auto& p)
+                                  {
         setPlain (p, "cabinet", 2.0f);
         setPlain (p, "cabinet2mic", 1.0f);
-        setPlain (p, "cabinetMicSpacing", 0.0f);
-    });
+        setPlain (p, "cabinetMicSpacing", 0.0f); });
     ASSERT_NE (plugin, nullptr);
-    const auto out = run (*plugin, input, [&] (int b) {
-        if (b == offBlock) setPlain (*plugin, "cabinet", 0.0f);
-    });
+    const auto out = run (*plugin, input, [&] (int b)
+                          {
+        if (b == offBlock) setPlain (*plugin, "cabinet", 0.0f); });
 
     double difference = 0.0;
     for (int k = 2 * block; k < offBlock * block; ++k)

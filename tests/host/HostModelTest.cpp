@@ -6,7 +6,6 @@
 #include "tests/shared/CrossSpectrum.h"
 #include "tests/shared/PhaseDelay.h"
 
-
 #include <cmath>
 #include <random>
 #include <vector>
@@ -16,64 +15,65 @@ using velmor::test::setPlain;
 
 namespace
 {
-    constexpr double rate = 48000.0;
-    constexpr int block = 512;
-    constexpr int latency = 64;
+constexpr double rate = 48000.0;
+constexpr int block = 512;
+constexpr int latency = 64;
 
-    /** A mono signal through the plug-in ("Filter" mode, "Highpass" at 80 Hz, resonance 0.5, depth
+/** A mono signal through the plug-in ("Filter" mode, "Highpass" at 80 Hz, resonance 0.5, depth
         0.5) with the given quality, model and mix; the left output. */
-    std::vector<float> render (int quality, int model, float mix, const std::vector<float>& input)
+std::vector<float> render (int quality, int model, float mix, const std::vector<float>& input)
+{
+    auto plugin = loadBuiltPlugin (rate, block);
+    if (plugin == nullptr)
+        return {};
+
+    setPlain (*plugin, "quality", (float) quality);
+    setPlain (*plugin, "otaModel", (float) model);
+    setPlain (*plugin, "filterType", 2.0f); // Highpass
+    setPlain (*plugin, "range", 80.0f);
+    setPlain (*plugin, "resonance", 0.5f);
+    setPlain (*plugin, "depth", 0.5f);
+    setPlain (*plugin, "mix", mix);
+    plugin->prepareToPlay (rate, block);
+
+    std::vector<float> out (input.size());
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+
+    for (size_t start = 0; start + block <= input.size(); start += block)
     {
-        auto plugin = loadBuiltPlugin (rate, block);
-        if (plugin == nullptr)
-            return {};
-
-        setPlain (*plugin, "quality", (float) quality);
-        setPlain (*plugin, "otaModel", (float) model);
-        setPlain (*plugin, "filterType", 2.0f);   // Highpass
-        setPlain (*plugin, "range", 80.0f);
-        setPlain (*plugin, "resonance", 0.5f);
-        setPlain (*plugin, "depth", 0.5f);
-        setPlain (*plugin, "mix", mix);
-        plugin->prepareToPlay (rate, block);
-
-        std::vector<float> out (input.size());
-        juce::AudioBuffer<float> buffer (2, block);
-        juce::MidiBuffer midi;
-
-        for (size_t start = 0; start + block <= input.size(); start += block)
-        {
-            for (int ch = 0; ch < 2; ++ch)
-                for (int k = 0; k < block; ++k)
-                    buffer.setSample (ch, k, input[start + (size_t) k]);
-            plugin->processBlock (buffer, midi);
+        for (int ch = 0; ch < 2; ++ch)
             for (int k = 0; k < block; ++k)
-                out[start + (size_t) k] = buffer.getSample (0, k);
-        }
-
-        plugin->releaseResources();
-        return out;
+                buffer.setSample (ch, k, input[start + (size_t) k]);
+        plugin->processBlock (buffer, midi);
+        for (int k = 0; k < block; ++k)
+            out[start + (size_t) k] = buffer.getSample (0, k);
     }
 
-    /** Magnitude in dB of the transfer function from x to y (y compensated by the latency), from
+    plugin->releaseResources();
+    return out;
+}
+
+/** Magnitude in dB of the transfer function from x to y (y compensated by the latency), from
         Hann-windowed frames over the signal, at each frequency (seven bins around it). */
-    std::vector<double> responseDb (const std::vector<float>& x, const std::vector<float>& y, const std::vector<double>& hz)
+std::vector<double> responseDb (const std::vector<float>& x, const std::vector<float>& y, const std::vector<double>& hz)
+{
+    velmor::test::CrossSpectrum spectra (12);
+    const int size = spectra.frameSize();
+    const auto hann = [size] (int k)
+    { return (float) (0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * k / size)); };
+
+    for (size_t start = 8192; start + (size_t) (size + latency) < x.size(); start += (size_t) size / 2)
+        spectra.add (x.data() + start, y.data() + start + latency, hann);
+
+    std::vector<double> db;
+    for (double f : hz)
     {
-        velmor::test::CrossSpectrum spectra (12);
-        const int size = spectra.frameSize();
-        const auto hann = [size] (int k) { return (float) (0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * k / size)); };
-
-        for (size_t start = 8192; start + (size_t) (size + latency) < x.size(); start += (size_t) size / 2)
-            spectra.add (x.data() + start, y.data() + start + latency, hann);
-
-        std::vector<double> db;
-        for (double f : hz)
-        {
-            const int centre = (int) std::lround (f / rate * size);
-            db.push_back (spectra.gainDb (centre - 3, centre + 3));
-        }
-        return db;
+        const int centre = (int) std::lround (f / rate * size);
+        db.push_back (spectra.gainDb (centre - 3, centre + 3));
     }
+    return db;
+}
 }
 
 // White noise through "Highpass" at 80 Hz (resonance 0.5, depth 0.5): the two models' transfer

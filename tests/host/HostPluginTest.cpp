@@ -13,42 +13,42 @@ using velmor::test::setPlain;
 
 namespace
 {
-    struct Expected
-    {
-        const char* id;
-        const char* name;
-        double defaultValue;
-        int choices;             // 0 for continuous
-        double low, half, high;  // plain values at 0, 0.5 and 1 normalised (continuous only): range and skew
-    };
+struct Expected
+{
+    const char* id;
+    const char* name;
+    double defaultValue;
+    int choices; // 0 for continuous
+    double low, half, high; // plain values at 0, 0.5 and 1 normalised (continuous only): range and skew
+};
 
-    const Expected expectedParameters[] = {
-        { "bypass", "Bypass", 0, 2 },
-        { "mode", "Mode", 0, 3 },
-        { "speed", "Speed", 1.0, 0, 0.05, 1.5332, 15 },
-        { "range", "Range", 500, 0, 80, 369.70, 3000 },
-        { "resonance", "Resonance", 0.707, 0, 0.5, 2.875, 10 },
-        { "sensitivity", "Envelope Sensitivity", 6.0, 0, 1, 3.75, 12 },
-        { "attack", "Envelope Attack", 1.5, 0, 0.5, 9.2504, 50 },
-        { "depth", "Depth", 2.0, 0, 0.5, 1.375, 4 },
-        { "mix", "Mix", 50, 0, 0, 50, 100 },
-        { "tempoSync", "Tempo Sync", 0, 8 },
-        { "filterType", "Filter Type", 0, 5 },
-        { "lfoWaveform", "LFO Waveform", 0, 5 },
-        { "quality", "Quality", 2, 4 },
-        { "cabinet", "Cabinet", 0, 3 },
-        { "cabinet2mic", "Cabinet 2-Mic Stereo", 0, 2 },
-        { "cabinetRate", "Cabinet Rotor Rate", 6.8, 0, 0.1, 1.8501, 10 },
-        { "cabinetMicSpacing", "Cabinet Mic Spacing", 180, 0, 0, 90, 180 },
-        { "cabinetMicAngle", "Cabinet Mic Angle", 0, 0, 0, 180, 360 },
-        { "otaModel", "OTA Model", 0, 2 },
-        { "output", "Output", 50, 0, 0, 50, 100 },
-    };
+const Expected expectedParameters[] = {
+    { "bypass", "Bypass", 0, 2 },
+    { "mode", "Mode", 0, 3 },
+    { "speed", "Speed", 1.0, 0, 0.05, 1.5332, 15 },
+    { "range", "Range", 500, 0, 80, 369.70, 3000 },
+    { "resonance", "Resonance", 0.707, 0, 0.5, 2.875, 10 },
+    { "sensitivity", "Envelope Sensitivity", 6.0, 0, 1, 3.75, 12 },
+    { "attack", "Envelope Attack", 1.5, 0, 0.5, 9.2504, 50 },
+    { "depth", "Depth", 2.0, 0, 0.5, 1.375, 4 },
+    { "mix", "Mix", 50, 0, 0, 50, 100 },
+    { "tempoSync", "Tempo Sync", 0, 8 },
+    { "filterType", "Filter Type", 0, 5 },
+    { "lfoWaveform", "LFO Waveform", 0, 5 },
+    { "quality", "Quality", 2, 4 },
+    { "cabinet", "Cabinet", 0, 3 },
+    { "cabinet2mic", "Cabinet 2-Mic Stereo", 0, 2 },
+    { "cabinetRate", "Cabinet Rotor Rate", 6.8, 0, 0.1, 1.8501, 10 },
+    { "cabinetMicSpacing", "Cabinet Mic Spacing", 180, 0, 0, 90, 180 },
+    { "cabinetMicAngle", "Cabinet Mic Angle", 0, 0, 0, 180, 360 },
+    { "otaModel", "OTA Model", 0, 2 },
+    { "output", "Output", 50, 0, 0, 50, 100 },
+};
 
-    double plainAt (juce::AudioProcessorParameter& p, float normalised)
-    {
-        return p.getText (normalised, 64).getDoubleValue();
-    }
+double plainAt (juce::AudioProcessorParameter& p, float normalised)
+{
+    return p.getText (normalised, 64).getDoubleValue();
+}
 }
 
 TEST (HostedPlugin, IdentityAndPrograms)
@@ -150,7 +150,12 @@ TEST (HostedPlugin, SteppedParametersSnapToTenths)
     auto plugin = loadBuiltPlugin();
     ASSERT_NE (plugin, nullptr);
 
-    struct Case { const char* id; float normalised; double expected; };
+    struct Case
+    {
+        const char* id;
+        float normalised;
+        double expected;
+    };
     for (const auto& c : { Case { "mix", 0.12345f, 12.3 }, Case { "output", 0.87777f, 87.8 },
                            Case { "cabinetMicSpacing", 0.5f, 90.0 }, Case { "cabinetMicAngle", 1.0f, 360.0 },
                            Case { "cabinetMicAngle", 0.0f, 0.0 } })
@@ -171,7 +176,11 @@ TEST (HostedPlugin, BusLayouts)
     auto plugin = loadBuiltPlugin();
     ASSERT_NE (plugin, nullptr);
     using Set = juce::AudioChannelSet;
-    struct Case { Set in, out; bool accepted; };
+    struct Case
+    {
+        Set in, out;
+        bool accepted;
+    };
     for (const auto& c : { Case { Set::mono(), Set::stereo(), true }, Case { Set::stereo(), Set::stereo(), true },
                            Case { Set::stereo(), Set::mono(), false }, Case { Set::mono(), Set::mono(), false } })
     {
@@ -188,9 +197,20 @@ TEST (HostedPlugin, StateRoundTripIntoAFreshInstance)
     auto first = loadBuiltPlugin();
     ASSERT_NE (first, nullptr);
     const std::pair<const char*, float> values[] = {
-        { "mode", 1 }, { "speed", 3.25f }, { "range", 1500 }, { "resonance", 4.5f }, { "mix", 72.3f },
-        { "filterType", 4 }, { "quality", 3 }, { "cabinet", 2 }, { "cabinet2mic", 1 }, { "cabinetMicAngle", 123.4f },
-        { "otaModel", 1 }, { "output", 61.5f }, { "tempoSync", 6 }, { "lfoWaveform", 3 },
+        { "mode", 1 },
+        { "speed", 3.25f },
+        { "range", 1500 },
+        { "resonance", 4.5f },
+        { "mix", 72.3f },
+        { "filterType", 4 },
+        { "quality", 3 },
+        { "cabinet", 2 },
+        { "cabinet2mic", 1 },
+        { "cabinetMicAngle", 123.4f },
+        { "otaModel", 1 },
+        { "output", 61.5f },
+        { "tempoSync", 6 },
+        { "lfoWaveform", 3 },
     };
     for (const auto& [id, v] : values)
         setPlain (*first, id, v);

@@ -14,48 +14,48 @@ using velmor::test::setPlain;
 
 namespace
 {
-    constexpr double ln1000 = 6.907755278982137;
+constexpr double ln1000 = 6.907755278982137;
 
-    /** The cutoff after each block of n blocks of quiet noise, from the tail the host is told. */
-    std::vector<double> cutoffs (juce::AudioPluginInstance& plugin, double rate, int block, int blocks, double q)
+/** The cutoff after each block of n blocks of quiet noise, from the tail the host is told. */
+std::vector<double> cutoffs (juce::AudioPluginInstance& plugin, double rate, int block, int blocks, double q)
+{
+    plugin.prepareToPlay (rate, block);
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+    juce::Random random (7);
+    std::vector<double> result;
+
+    for (int b = 0; b < blocks; ++b)
     {
-        plugin.prepareToPlay (rate, block);
-        juce::AudioBuffer<float> buffer (2, block);
-        juce::MidiBuffer midi;
-        juce::Random random (7);
-        std::vector<double> result;
-
-        for (int b = 0; b < blocks; ++b)
-        {
-            for (int ch = 0; ch < 2; ++ch)
-                for (int k = 0; k < block; ++k)
-                    buffer.setSample (ch, k, 0.05f * (random.nextFloat() - 0.5f));
-            plugin.processBlock (buffer, midi);
-            result.push_back (ln1000 * q / (juce::MathConstants<double>::pi * plugin.getTailLengthSeconds()));
-        }
-
-        plugin.releaseResources();
-        return result;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int k = 0; k < block; ++k)
+                buffer.setSample (ch, k, 0.05f * (random.nextFloat() - 0.5f));
+        plugin.processBlock (buffer, midi);
+        result.push_back (ln1000 * q / (juce::MathConstants<double>::pi * plugin.getTailLengthSeconds()));
     }
 
-    /** The held levels, in octaves: one per stretch between two clocks, taken where two blocks in a
+    plugin.releaseResources();
+    return result;
+}
+
+/** The held levels, in octaves: one per stretch between two clocks, taken where two blocks in a
         row agree (a block that ends within a clock's 1 ms slew is passing between two levels). */
-    std::vector<double> heldOctaves (const std::vector<double>& hz, double centre)
+std::vector<double> heldOctaves (const std::vector<double>& hz, double centre)
+{
+    std::vector<double> levels;
+    for (size_t i = 1; i < hz.size(); ++i)
     {
-        std::vector<double> levels;
-        for (size_t i = 1; i < hz.size(); ++i)
-        {
-            const double octaves = std::log2 (hz[i] / centre);
-            if (std::abs (octaves - std::log2 (hz[i - 1] / centre)) > 0.01)
-                continue;
+        const double octaves = std::log2 (hz[i] / centre);
+        if (std::abs (octaves - std::log2 (hz[i - 1] / centre)) > 0.01)
+            continue;
 
-            if (levels.empty() || std::abs (octaves - levels.back()) > 0.01)
-                levels.push_back (octaves);
-            else
-                levels.back() = octaves;
-        }
-        return levels;
+        if (levels.empty() || std::abs (octaves - levels.back()) > 0.01)
+            levels.push_back (octaves);
+        else
+            levels.back() = octaves;
     }
+    return levels;
+}
 }
 
 // "Droid Chatter" promises rapid, wide random steps: most clocks move the cutoff by half an
@@ -70,9 +70,9 @@ TEST (HostedSampleHold, DroidChatterStepsByHalfAnOctaveAndMore)
 
     const double q = velmor::test::plainValue (*plugin, "resonance");
     const double centre = velmor::test::plainValue (*plugin, "range");
-    const auto levels = heldOctaves (cutoffs (*plugin, 48000.0, 512, 900, q), centre);   // 9.6 s at 12 Hz
+    const auto levels = heldOctaves (cutoffs (*plugin, 48000.0, 512, 900, q), centre); // 9.6 s at 12 Hz
 
-    ASSERT_GE (levels.size(), 90u);   // about 115 clocks
+    ASSERT_GE (levels.size(), 90u); // about 115 clocks
     int wide = 0;
     for (size_t i = 1; i < levels.size(); ++i)
         wide += std::abs (levels[i] - levels[i - 1]) >= 0.5 ? 1 : 0;

@@ -63,8 +63,8 @@ TEST (HostedSound, EveryModeResponseModelAndWaveformIsFiniteAudibleAndBounded)
 
                 const double rms = std::sqrt (energy / (2.0 * 20 * 512));
                 const auto where = "mode " + std::to_string (mode) + " response " + std::to_string (response)
-                                 + " model " + std::to_string (model) + " waveform " + std::to_string (waveform)
-                                 + " quality " + std::to_string (quality);
+                                   + " model " + std::to_string (model) + " waveform " + std::to_string (waveform)
+                                   + " quality " + std::to_string (quality);
                 EXPECT_GT (rms, 0.01) << where;
                 // The core clamps to 1.5; the down-sampler may ring a little above that, and the
                 // equal-power fades of the first blocks (settings reach a hosted plug-in with its

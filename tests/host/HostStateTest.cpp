@@ -11,69 +11,69 @@ using velmor::test::setPlain;
 
 namespace
 {
-    /** The plug-in's own state blob, as its VST3 component hands it to the host. */
-    juce::MemoryBlock componentBlob (juce::AudioPluginInstance& plugin)
+/** The plug-in's own state blob, as its VST3 component hands it to the host. */
+juce::MemoryBlock componentBlob (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock hostBlob;
+    plugin.getStateInformation (hostBlob);
+    juce::MemoryBlock component;
+    if (auto head = juce::AudioProcessor::getXmlFromBinary (hostBlob.getData(), (int) hostBlob.getSize()))
+        if (auto* element = head->getChildByName ("IComponent"))
+            component.fromBase64Encoding (element->getAllSubText());
+    return component;
+}
+
+std::unique_ptr<juce::XmlElement> stateXml (juce::AudioPluginInstance& plugin)
+{
+    const auto blob = componentBlob (plugin);
+    return juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+}
+
+juce::MemoryBlock wrap (const juce::XmlElement& xml)
+{
+    juce::MemoryBlock blob;
+    juce::AudioProcessor::copyXmlToBinary (xml, blob);
+    return blob;
+}
+
+/** Hands the plug-in's component exactly these bytes as its state, as a host reopening a project does. */
+void restore (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& blob)
+{
+    juce::XmlElement head ("VST3PluginState");
+    head.createNewChildElement ("IComponent")->addTextElement (blob.toBase64Encoding());
+    juce::MemoryBlock hostBlob;
+    juce::AudioProcessor::copyXmlToBinary (head, hostBlob);
+    plugin.setStateInformation (hostBlob.getData(), (int) hostBlob.getSize());
+}
+
+/** Points the user's home, and so the user preset folder, at a private temp folder for one test. */
+struct PrivateHome
+{
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getChildFile ("velmor-host-home-" + juce::Uuid().toString()); // unique: tests run in parallel
+    juce::String previous = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+
+    PrivateHome()
     {
-        juce::MemoryBlock hostBlob;
-        plugin.getStateInformation (hostBlob);
-        juce::MemoryBlock component;
-        if (auto head = juce::AudioProcessor::getXmlFromBinary (hostBlob.getData(), (int) hostBlob.getSize()))
-            if (auto* element = head->getChildByName ("IComponent"))
-                component.fromBase64Encoding (element->getAllSubText());
-        return component;
+        folder.createDirectory();
+        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
     }
 
-    std::unique_ptr<juce::XmlElement> stateXml (juce::AudioPluginInstance& plugin)
+    ~PrivateHome()
     {
-        const auto blob = componentBlob (plugin);
-        return juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+        setenv ("HOME", previous.toRawUTF8(), 1);
+        folder.deleteRecursively();
     }
 
-    juce::MemoryBlock wrap (const juce::XmlElement& xml)
+    void writeUserPresets (const juce::String& xml) const
     {
-        juce::MemoryBlock blob;
-        juce::AudioProcessor::copyXmlToBinary (xml, blob);
-        return blob;
+        const auto presets = folder.getChildFile (".config/VELMOR/Devuru VO/Presets");
+        presets.createDirectory();
+        presets.getChildFile ("UserPresets.xml").replaceWithText (xml);
     }
+};
 
-    /** Hands the plug-in's component exactly these bytes as its state, as a host reopening a project does. */
-    void restore (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& blob)
-    {
-        juce::XmlElement head ("VST3PluginState");
-        head.createNewChildElement ("IComponent")->addTextElement (blob.toBase64Encoding());
-        juce::MemoryBlock hostBlob;
-        juce::AudioProcessor::copyXmlToBinary (head, hostBlob);
-        plugin.setStateInformation (hostBlob.getData(), (int) hostBlob.getSize());
-    }
-
-    /** Points the user's home, and so the user preset folder, at a private temp folder for one test. */
-    struct PrivateHome
-    {
-        juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getChildFile ("velmor-host-home-" + juce::Uuid().toString()); // unique: tests run in parallel
-        juce::String previous = juce::SystemStats::getEnvironmentVariable ("HOME", {});
-
-        PrivateHome()
-        {
-            folder.createDirectory();
-            setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-        }
-
-        ~PrivateHome()
-        {
-            setenv ("HOME", previous.toRawUTF8(), 1);
-            folder.deleteRecursively();
-        }
-
-        void writeUserPresets (const juce::String& xml) const
-        {
-            const auto presets = folder.getChildFile (".config/VELMOR/Devuru VO/Presets");
-            presets.createDirectory();
-            presets.getChildFile ("UserPresets.xml").replaceWithText (xml);
-        }
-    };
-
-    const char* const cabinetIds[] = { "cabinet", "cabinet2mic", "cabinetRate", "cabinetMicSpacing", "cabinetMicAngle", "otaModel" };
+const char* const cabinetIds[] = { "cabinet", "cabinet2mic", "cabinetRate", "cabinetMicSpacing", "cabinetMicAngle", "otaModel" };
 }
 
 TEST (HostedState, FreshInstanceNamesTheFirstFactoryPreset)
@@ -146,8 +146,7 @@ TEST (HostedState, LowerCaseRootIsAcceptedAndMissingChildrenKeepTheirValues)
     PrivateHome home;
     auto plugin = loadBuiltPlugin();
     ASSERT_NE (plugin, nullptr);
-    const std::pair<const char*, float> cabinet[] = { { "cabinet", 2 }, { "cabinet2mic", 1 }, { "cabinetRate", 2.5f },
-                                                      { "cabinetMicSpacing", 90 }, { "cabinetMicAngle", 33.3f }, { "otaModel", 1 } };
+    const std::pair<const char*, float> cabinet[] = { { "cabinet", 2 }, { "cabinet2mic", 1 }, { "cabinetRate", 2.5f }, { "cabinetMicSpacing", 90 }, { "cabinetMicAngle", 33.3f }, { "otaModel", 1 } };
     for (const auto& [id, v] : cabinet)
         setPlain (*plugin, id, v);
 
@@ -191,8 +190,13 @@ TEST (HostedState, ShortForeignAndEmptyBlobsAreIgnored)
     foreign.createNewChildElement ("PARAM")->setAttribute ("id", "range");
 
     const juce::MemoryBlock cases[] = {
-        juce::MemoryBlock(), juce::MemoryBlock (blob.getData(), 8), juce::MemoryBlock (blob.getData(), 3),
-        patched (0, 0x12345678), patched (4, 0), patched (4, 0x80000000u), wrap (foreign),
+        juce::MemoryBlock(),
+        juce::MemoryBlock (blob.getData(), 8),
+        juce::MemoryBlock (blob.getData(), 3),
+        patched (0, 0x12345678),
+        patched (4, 0),
+        patched (4, 0x80000000u),
+        wrap (foreign),
     };
     for (size_t i = 0; i < std::size (cases); ++i)
     {

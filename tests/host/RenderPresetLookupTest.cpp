@@ -14,29 +14,29 @@ using velmor::test::setPlain;
 
 namespace
 {
-    struct TempHome
+struct TempHome
+{
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getChildFile ("velmor-render-home-" + juce::Uuid().toString()); // unique: tests run in parallel
+    juce::String previous = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+
+    TempHome()
     {
-        juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getChildFile ("velmor-render-home-" + juce::Uuid().toString()); // unique: tests run in parallel
-        juce::String previous = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+        const auto presets = folder.getChildFile (".config/VELMOR/Devuru VO/Presets");
+        presets.createDirectory();
+        presets.getChildFile ("UserPresets.xml")
+            .replaceWithText ("<UserPresets schemaVersion=\"3\"><Preset name=\"My Sweep\" range=\"2500\" mode=\"1\" "
+                              "quality=\"5\" cabinetMicAngle=\"-90\" mix=\"33.33\" bypass=\"1\"/>"
+                              "<Preset name=\"Funk Wah\" range=\"100\"/></UserPresets>");
+        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
 
-        TempHome()
-        {
-            const auto presets = folder.getChildFile (".config/VELMOR/Devuru VO/Presets");
-            presets.createDirectory();
-            presets.getChildFile ("UserPresets.xml")
-                .replaceWithText ("<UserPresets schemaVersion=\"3\"><Preset name=\"My Sweep\" range=\"2500\" mode=\"1\" "
-                                  "quality=\"5\" cabinetMicAngle=\"-90\" mix=\"33.33\" bypass=\"1\"/>"
-                                  "<Preset name=\"Funk Wah\" range=\"100\"/></UserPresets>");
-            setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-        }
-
-        ~TempHome()
-        {
-            setenv ("HOME", previous.toRawUTF8(), 1);
-            folder.deleteRecursively();
-        }
-    };
+    ~TempHome()
+    {
+        setenv ("HOME", previous.toRawUTF8(), 1);
+        folder.deleteRecursively();
+    }
+};
 }
 
 TEST (RenderPresetLookup, FactoryPresetSetsItsSoundAndLeavesQualityAndBypass)
@@ -52,10 +52,26 @@ TEST (RenderPresetLookup, FactoryPresetSetsItsSoundAndLeavesQualityAndBypass)
     ASSERT_TRUE (applyPresetByName (*plugin, "Sawtooth Wobble", error)) << error;
 
     const std::pair<const char*, double> expected[] = {
-        { "mode", 0 }, { "speed", 2 }, { "range", 600 }, { "resonance", 3 }, { "mix", 85 }, { "tempoSync", 0 },
-        { "filterType", 1 }, { "bypass", 1 }, { "depth", 2.5 }, { "sensitivity", 6 }, { "attack", 1.5 },
-        { "output", 52 }, { "quality", 0 }, { "lfoWaveform", 3 }, { "cabinet", 0 }, { "cabinet2mic", 0 },
-        { "cabinetRate", 6.8 }, { "cabinetMicSpacing", 180 }, { "cabinetMicAngle", 0 }, { "otaModel", 0 },
+        { "mode", 0 },
+        { "speed", 2 },
+        { "range", 600 },
+        { "resonance", 3 },
+        { "mix", 85 },
+        { "tempoSync", 0 },
+        { "filterType", 1 },
+        { "bypass", 1 },
+        { "depth", 2.5 },
+        { "sensitivity", 6 },
+        { "attack", 1.5 },
+        { "output", 52 },
+        { "quality", 0 },
+        { "lfoWaveform", 3 },
+        { "cabinet", 0 },
+        { "cabinet2mic", 0 },
+        { "cabinetRate", 6.8 },
+        { "cabinetMicSpacing", 180 },
+        { "cabinetMicAngle", 0 },
+        { "otaModel", 0 },
     };
     for (const auto& [id, value] : expected)
         EXPECT_NEAR (plainValue (*plugin, id), value, 1e-3 * std::max (1.0, value)) << id;

@@ -8,75 +8,75 @@
 
 namespace
 {
-    constexpr double rate = 48000.0;
+constexpr double rate = 48000.0;
 
-    struct Rendered
-    {
-        int exitCode = -1;
-        juce::String output;   // what the tool printed
-        juce::AudioBuffer<float> audio;
-        double sampleRate = 0.0;
-    };
+struct Rendered
+{
+    int exitCode = -1;
+    juce::String output; // what the tool printed
+    juce::AudioBuffer<float> audio;
+    double sampleRate = 0.0;
+};
 
-    /** A scratch folder of its own for each test, removed afterwards. */
-    struct Scratch
-    {
-        juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getChildFile ("velmor-render-" + juce::Uuid().toString());
-        Scratch() { folder.createDirectory(); }
-        ~Scratch() { folder.deleteRecursively(); }
-    };
+/** A scratch folder of its own for each test, removed afterwards. */
+struct Scratch
+{
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getChildFile ("velmor-render-" + juce::Uuid().toString());
+    Scratch() { folder.createDirectory(); }
+    ~Scratch() { folder.deleteRecursively(); }
+};
 
-    void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio)
-    {
-        file.deleteFile();
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::OutputStream> stream = file.createOutputStream();
-        ASSERT_NE (stream, nullptr);
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (stream.get(), rate, (unsigned int) audio.getNumChannels(), 32, {}, 0));
-        ASSERT_NE (writer, nullptr);
-        stream.release(); // the writer owns it now
-        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
-    }
+void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio)
+{
+    file.deleteFile();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::OutputStream> stream = file.createOutputStream();
+    ASSERT_NE (stream, nullptr);
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (stream.get(), rate, (unsigned int) audio.getNumChannels(), 32, {}, 0));
+    ASSERT_NE (writer, nullptr);
+    stream.release(); // the writer owns it now
+    ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
+}
 
-    Rendered render (const juce::File& input, const juce::File& output, const juce::StringArray& settings)
-    {
-        juce::StringArray command { VELMOR_RENDER_TOOL, input.getFullPathName(), "--out", output.getFullPathName() };
-        for (const auto& s : settings)
-            command.addArray ({ "--set", s });
+Rendered render (const juce::File& input, const juce::File& output, const juce::StringArray& settings)
+{
+    juce::StringArray command { VELMOR_RENDER_TOOL, input.getFullPathName(), "--out", output.getFullPathName() };
+    for (const auto& s : settings)
+        command.addArray ({ "--set", s });
 
-        Rendered r;
-        juce::ChildProcess process;
-        if (! process.start (command))
-            return r;
-
-        r.output = process.readAllProcessOutput();
-        process.waitForProcessToFinish (60000);
-        r.exitCode = (int) process.getExitCode();
-
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        if (std::unique_ptr<juce::AudioFormatReader> reader { formats.createReaderFor (output) })
-        {
-            r.sampleRate = reader->sampleRate;
-            r.audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-            reader->read (&r.audio, 0, (int) reader->lengthInSamples, 0, true, true);
-        }
+    Rendered r;
+    juce::ChildProcess process;
+    if (! process.start (command))
         return r;
-    }
 
-    juce::AudioBuffer<float> stereoSine (int length, double hz, float amplitude)
+    r.output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (60000);
+    r.exitCode = (int) process.getExitCode();
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    if (std::unique_ptr<juce::AudioFormatReader> reader { formats.createReaderFor (output) })
     {
-        juce::AudioBuffer<float> audio (2, length);
-        for (int k = 0; k < length; ++k)
-        {
-            const float s = amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * hz * k / rate);
-            audio.setSample (0, k, s);
-            audio.setSample (1, k, -s);
-        }
-        return audio;
+        r.sampleRate = reader->sampleRate;
+        r.audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&r.audio, 0, (int) reader->lengthInSamples, 0, true, true);
     }
+    return r;
+}
+
+juce::AudioBuffer<float> stereoSine (int length, double hz, float amplitude)
+{
+    juce::AudioBuffer<float> audio (2, length);
+    for (int k = 0; k < length; ++k)
+    {
+        const float s = amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * hz * k / rate);
+        audio.setSample (0, k, s);
+        audio.setSample (1, k, -s);
+    }
+    return audio;
+}
 }
 
 // With "mix" 0 and "output" 100 the result is the input four times louder, lined up with the input:

@@ -5,44 +5,58 @@
 
 namespace
 {
-    thread_local bool counting = false;
-    thread_local std::size_t allocations = 0;
+thread_local bool counting = false;
+thread_local std::size_t allocations = 0;
 
-    void* allocate (std::size_t size)
-    {
-        if (counting)
-            ++allocations;
+void* allocate (std::size_t size)
+{
+    if (counting)
+        ++allocations;
 
-        if (void* p = std::malloc (size == 0 ? 1 : size))
-            return p;
+    if (void* p = std::malloc (size == 0 ? 1 : size))
+        return p;
 
-        throw std::bad_alloc();
-    }
+    throw std::bad_alloc();
+}
 
-    void* allocateAligned (std::size_t size, std::align_val_t alignment)
-    {
-        if (counting)
-            ++allocations;
+void* allocateAligned (std::size_t size, std::align_val_t alignment)
+{
+    if (counting)
+        ++allocations;
 
-        const auto a = static_cast<std::size_t> (alignment);
-        const auto rounded = ((size == 0 ? 1 : size) + a - 1) / a * a;
+    const auto a = static_cast<std::size_t> (alignment);
+    const auto rounded = ((size == 0 ? 1 : size) + a - 1) / a * a;
 
-        if (void* p = std::aligned_alloc (a, rounded))
-            return p;
+    if (void* p = std::aligned_alloc (a, rounded))
+        return p;
 
-        throw std::bad_alloc();
-    }
+    throw std::bad_alloc();
+}
 }
 
 void* operator new (std::size_t size) { return allocate (size); }
 void* operator new[] (std::size_t size) { return allocate (size); }
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept
 {
-    try { return allocate (size); } catch (...) { return nullptr; }
+    try
+    {
+        return allocate (size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
 {
-    try { return allocate (size); } catch (...) { return nullptr; }
+    try
+    {
+        return allocate (size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 void* operator new (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
 void* operator new[] (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }

@@ -13,29 +13,29 @@ using namespace velmor;
 
 namespace
 {
-    /** The plainest delay: a queue that starts full of silence. */
-    struct QueueDelay
+/** The plainest delay: a queue that starts full of silence. */
+struct QueueDelay
+{
+    std::deque<float> queue;
+
+    explicit QueueDelay (int delay) : queue ((size_t) delay, 0.0f) {}
+
+    float push (float x)
     {
-        std::deque<float> queue;
-
-        explicit QueueDelay (int delay) : queue ((size_t) delay, 0.0f) {}
-
-        float push (float x)
-        {
-            queue.push_back (x);
-            const float out = queue.front();
-            queue.pop_front();
-            return out;
-        }
-    };
-
-    /** Block lengths around the interesting sizes, in an order that mixes them. */
-    std::vector<int> blockLengths (int delay)
-    {
-        return { 1, 3, delay - 1, delay, delay + 1, 512, 0, 2, 2 * delay + 7, 100, delay > 1 ? delay / 2 : 1, 31, 16, 15, 17, 700 };
+        queue.push_back (x);
+        const float out = queue.front();
+        queue.pop_front();
+        return out;
     }
+};
 
-    float sampleAt (int t) { return 0.001f * (float) ((t * 7919) % 2001 - 1000); }
+/** Block lengths around the interesting sizes, in an order that mixes them. */
+std::vector<int> blockLengths (int delay)
+{
+    return { 1, 3, delay - 1, delay, delay + 1, 512, 0, 2, 2 * delay + 7, 100, delay > 1 ? delay / 2 : 1, 31, 16, 15, 17, 700 };
+}
+
+float sampleAt (int t) { return 0.001f * (float) ((t * 7919) % 2001 - 1000); }
 }
 
 TEST (SampleDelay, BlocksOfAnyLengthMatchASampleAtATimeQueue)

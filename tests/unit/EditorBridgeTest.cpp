@@ -15,51 +15,52 @@ using velmor::test::TempFolder;
 
 namespace
 {
-    /** Counts the host gestures each parameter sees. */
-    struct GestureCounter : juce::AudioProcessorParameter::Listener
+/** Counts the host gestures each parameter sees. */
+struct GestureCounter : juce::AudioProcessorParameter::Listener
+{
+    std::map<int, int> begins, ends;
+    void parameterValueChanged (int, float) override {}
+    void parameterGestureChanged (int index, bool starting) override { ++(starting ? begins : ends)[index]; }
+};
+
+/** A processor, a preset list in a temporary folder, and the editor's feed and bridge over a fake page. */
+struct Bridge
+{
+    TempFolder temp;
+    VelmorZUV1Processor processor;
+    PresetManager presets { processor.getValueTreeState(), temp.presets() };
+    PageFake page;
+    std::set<juce::String> gestures;
+    EngineReadings engine { 1.0f, 0.0f };
+    StateFeed feed { processor, presets, page, gestures, [this]
+                     { return engine; } };
+    PageBridge bridge { processor.getValueTreeState(), presets, page, feed, gestures };
+    GestureCounter counter;
+
+    Bridge()
     {
-        std::map<int, int> begins, ends;
-        void parameterValueChanged (int, float) override {}
-        void parameterGestureChanged (int index, bool starting) override { ++(starting ? begins : ends)[index]; }
-    };
+        for (auto* p : processor.getParameters())
+            p->addListener (&counter);
+    }
 
-    /** A processor, a preset list in a temporary folder, and the editor's feed and bridge over a fake page. */
-    struct Bridge
+    ~Bridge()
     {
-        TempFolder temp;
-        VelmorZUV1Processor processor;
-        PresetManager presets { processor.getValueTreeState(), temp.presets() };
-        PageFake page;
-        std::set<juce::String> gestures;
-        EngineReadings engine { 1.0f, 0.0f };
-        StateFeed feed { processor, presets, page, gestures, [this] { return engine; } };
-        PageBridge bridge { processor.getValueTreeState(), presets, page, feed, gestures };
-        GestureCounter counter;
+        for (auto* p : processor.getParameters())
+            p->removeListener (&counter);
+    }
 
-        Bridge()
-        {
-            for (auto* p : processor.getParameters())
-                p->addListener (&counter);
-        }
+    juce::RangedAudioParameter& parameter (const char* id) { return *processor.getValueTreeState().getParameter (id); }
+    float plain (const char* id) { return plainValueOf (parameter (id)); }
+    void set (const char* id, float value) { parameter (id).setValueNotifyingHost (parameter (id).convertTo0to1 (value)); }
 
-        ~Bridge()
-        {
-            for (auto* p : processor.getParameters())
-                p->removeListener (&counter);
-        }
+    void emit (const juce::String& name, const juce::String& json) { bridge.handleEvent (name, juce::JSON::parse (json)); }
+    void loadPreset (const juce::String& action, const juce::String& name = {})
+    {
+        emit ("loadPreset", "{\"action\": \"" + action + "\"" + (name.isNotEmpty() ? ", \"name\": \"" + name + "\"" : juce::String()) + "}");
+    }
 
-        juce::RangedAudioParameter& parameter (const char* id) { return *processor.getValueTreeState().getParameter (id); }
-        float plain (const char* id) { return plainValueOf (parameter (id)); }
-        void set (const char* id, float value) { parameter (id).setValueNotifyingHost (parameter (id).convertTo0to1 (value)); }
-
-        void emit (const juce::String& name, const juce::String& json) { bridge.handleEvent (name, juce::JSON::parse (json)); }
-        void loadPreset (const juce::String& action, const juce::String& name = {})
-        {
-            emit ("loadPreset", "{\"action\": \"" + action + "\"" + (name.isNotEmpty() ? ", \"name\": \"" + name + "\"" : juce::String()) + "}");
-        }
-
-        int factoryCount() const { return (int) presets.getFactoryPresets().size(); }
-    };
+    int factoryCount() const { return (int) presets.getFactoryPresets().size(); }
+};
 }
 
 //==============================================================================
@@ -106,7 +107,12 @@ TEST (StateFeed, FirstPassSendsEveryKeyInHostOrderThenOnlyChanges)
 
 TEST (StateFeed, SendsAKeyOnceItsTotalChangePassesItsThreshold)
 {
-    struct Case { const char* key; float step; int ticksPerSend; };
+    struct Case
+    {
+        const char* key;
+        float step;
+        int ticksPerSend;
+    };
     // Thresholds compare with the last value sent, so steps below them add up.
     const Case cases[] { { "_envelopeLevel", 0.004f, 3 }, { "_effectiveLfoHz", 0.0004f, 3 }, { "resonance", 0.00004f, 3 } };
 
@@ -119,9 +125,12 @@ TEST (StateFeed, SendsAKeyOnceItsTotalChangePassesItsThreshold)
         juce::StringArray sentAt;
         for (int tick = 1; tick <= 9; ++tick)
         {
-            if (juce::String (c.key) == "_envelopeLevel")        b.engine.envelopeLevel += c.step;
-            else if (juce::String (c.key) == "_effectiveLfoHz") b.engine.effectiveLfoHz += c.step;
-            else                                                b.set ("resonance", 1.0f + c.step * (float) tick);
+            if (juce::String (c.key) == "_envelopeLevel")
+                b.engine.envelopeLevel += c.step;
+            else if (juce::String (c.key) == "_effectiveLfoHz")
+                b.engine.effectiveLfoHz += c.step;
+            else
+                b.set ("resonance", 1.0f + c.step * (float) tick);
 
             if (b.feed.sendChanges())
             {
@@ -155,12 +164,19 @@ TEST (StateFeed, BringsThePageToTheHostsValueAfterTheUsersEdit)
     // The page shows what the user set; the host may keep or put back another value (automation
     // in Play mode overriding a drag, a Touch release). Within one pass after the edit the page
     // shows the host's value, and no script is sent when the host kept the user's.
-    struct Case { const char* name; bool gesture; float hostDuring; float hostAfter; int scriptsAfterEdit; };
+    struct Case
+    {
+        const char* name;
+        bool gesture;
+        float hostDuring;
+        float hostAfter;
+        int scriptsAfterEdit;
+    };
     const Case cases[] {
-        { "play mode overrides the drag",    true,  370.0f,  370.0f,  1 },
-        { "touch release returns to curve",  true,  1100.0f, 2130.0f, 1 },
-        { "the host keeps the user's value", true,  1100.0f, 1100.0f, 0 },
-        { "typed value, no gesture",         false, 370.0f,  370.0f,  1 },
+        { "play mode overrides the drag", true, 370.0f, 370.0f, 1 },
+        { "touch release returns to curve", true, 1100.0f, 2130.0f, 1 },
+        { "the host keeps the user's value", true, 1100.0f, 1100.0f, 0 },
+        { "typed value, no gesture", false, 370.0f, 370.0f, 1 },
     };
 
     for (const auto& c : cases)
@@ -170,7 +186,8 @@ TEST (StateFeed, BringsThePageToTheHostsValueAfterTheUsersEdit)
         b.feed.sendChanges();
         const auto scriptsBefore = b.page.scripts.size();
 
-        if (c.gesture) b.emit ("beginGesture", R"({"paramId": "range"})");
+        if (c.gesture)
+            b.emit ("beginGesture", R"({"paramId": "range"})");
         b.emit ("setParameter", R"({"paramId": "range", "value": 1100})");
         b.page.values["range"] = 1100.0; // the page shows its own edit
         b.set ("range", c.hostDuring);
@@ -267,14 +284,19 @@ TEST (StateFeed, APageThatLoadsLateEndsUpHoldingEveryValue)
 //==============================================================================
 TEST (PageEvents, SetParameterSnapsClampsAndIgnoresWhatItCannotRead)
 {
-    struct Case { const char* payload; const char* id; float expected; };
+    struct Case
+    {
+        const char* payload;
+        const char* id;
+        float expected;
+    };
     const Case cases[] {
         { R"({"paramId": "mode", "value": 1.6})", "mode", 2.0f },
         { R"({"paramId": "range", "value": 50})", "range", 80.0f },
         { R"({"paramId": "range", "value": 99999})", "range", 3000.0f },
         { R"({"paramId": "range", "value": 1234.5})", "range", 1234.5f },
         { R"({"paramId": "bypass", "value": 0.7})", "bypass", 1.0f },
-        { R"({"paramId": "Range", "value": 2000})", "range", 500.0f },   // IDs match exactly
+        { R"({"paramId": "Range", "value": 2000})", "range", 500.0f }, // IDs match exactly
         { R"({"paramId": "nope", "value": 2000})", "range", 500.0f },
         { R"({"value": 2000})", "range", 500.0f },
         { R"([1, 2])", "range", 500.0f },
@@ -385,9 +407,14 @@ TEST (PageEvents, RenameAnswersWithTheListsWhetherOrNotTheNameChanged)
     Bridge b;
     b.loadPreset ("saveUser", "Mine");
 
-    struct Case { const char* payload; const char* expectedName; bool answered; };
+    struct Case
+    {
+        const char* payload;
+        const char* expectedName;
+        bool answered;
+    };
     const Case cases[] {
-        { R"({"oldName": "Mine", "newName": "Classic Auto-Wah"})", "Mine", true },  // a factory name is taken
+        { R"({"oldName": "Mine", "newName": "Classic Auto-Wah"})", "Mine", true }, // a factory name is taken
         { R"({"oldName": "Mine", "newName": "  Mine  "})", "Mine", true },
         { R"({"oldName": "Mine", "newName": ""})", "Mine", false },
         { R"({"newName": "X"})", "Mine", false },

@@ -14,12 +14,21 @@ TEST (EmbeddedDocuments, EachRouteAnswersWithItsDocumentAndNothingElseDoes)
 {
     const auto root = juce::WebBrowserComponent::getResourceProviderRoot();
 
-    struct Case { juce::String path; const char* mimeType; };
+    struct Case
+    {
+        juce::String path;
+        const char* mimeType;
+    };
     const Case pages[] {
-        { "", "text/html" }, { "/", "text/html" }, { "/index.html", "text/html" }, { root, "text/html" },
+        { "", "text/html" },
+        { "/", "text/html" },
+        { "/index.html", "text/html" },
+        { root, "text/html" },
         { root + "/index.html", "text/html" },
-        { "/fonts/Oswald-Variable.woff2", "font/woff2" }, { "/fonts/BarlowCondensed-SemiBold.woff2", "font/woff2" },
-        { "/js/vexapedia.js", "application/javascript" }, { "/js/sweep-scope.js", "application/javascript" },
+        { "/fonts/Oswald-Variable.woff2", "font/woff2" },
+        { "/fonts/BarlowCondensed-SemiBold.woff2", "font/woff2" },
+        { "/js/vexapedia.js", "application/javascript" },
+        { "/js/sweep-scope.js", "application/javascript" },
         { "/vexapedia/content.json", "application/json" },
     };
     for (const auto& c : pages)
@@ -62,24 +71,28 @@ TEST (EmbeddedDocuments, EveryAnswerIsAFreshCopyOfTheWholeDocument)
 //==============================================================================
 namespace
 {
-    struct FakeWindows : WebView2Probe
+struct FakeWindows : WebView2Probe
+{
+    std::optional<juce::String> loader;
+    std::map<std::pair<RegistryRoot, juce::String>, juce::String> keys;
+    juce::StringArray asked;
+
+    std::optional<juce::String> loaderVersion() override
     {
-        std::optional<juce::String> loader;
-        std::map<std::pair<RegistryRoot, juce::String>, juce::String> keys;
-        juce::StringArray asked;
+        asked.add ("loader");
+        return loader;
+    }
 
-        std::optional<juce::String> loaderVersion() override { asked.add ("loader"); return loader; }
+    std::optional<juce::String> registryVersion (RegistryRoot root, const juce::String& subkey) override
+    {
+        asked.add ((root == RegistryRoot::localMachine ? "HKLM " : "HKCU ") + subkey.fromFirstOccurrenceOf ("SOFTWARE\\", false, false).upToFirstOccurrenceOf ("\\", false, false));
+        const auto it = keys.find ({ root, subkey });
+        return it != keys.end() ? std::optional<juce::String> (it->second) : std::nullopt;
+    }
+};
 
-        std::optional<juce::String> registryVersion (RegistryRoot root, const juce::String& subkey) override
-        {
-            asked.add ((root == RegistryRoot::localMachine ? "HKLM " : "HKCU ") + subkey.fromFirstOccurrenceOf ("SOFTWARE\\", false, false).upToFirstOccurrenceOf ("\\", false, false));
-            const auto it = keys.find ({ root, subkey });
-            return it != keys.end() ? std::optional<juce::String> (it->second) : std::nullopt;
-        }
-    };
-
-    const juce::String wowKey = "SOFTWARE\\WOW6432Node\\Microsoft\\EdgeUpdate\\Clients\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
-    const juce::String nativeKey = "SOFTWARE\\Microsoft\\EdgeUpdate\\Clients\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
+const juce::String wowKey = "SOFTWARE\\WOW6432Node\\Microsoft\\EdgeUpdate\\Clients\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
+const juce::String nativeKey = "SOFTWARE\\Microsoft\\EdgeUpdate\\Clients\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
 }
 
 TEST (WebView2Check, FindsTheRuntimeThroughTheLoaderOrAnyOfTheFourKeys)
@@ -124,7 +137,12 @@ TEST (WebView2Check, FindsTheRuntimeThroughTheLoaderOrAnyOfTheFourKeys)
 
 TEST (WebKitCheck, LooksForExactlyTheLibrariesTheBrowserLoads)
 {
-    struct Case { const char* name; juce::StringArray absent; juce::StringArray expectedMissing; };
+    struct Case
+    {
+        const char* name;
+        juce::StringArray absent;
+        juce::StringArray expectedMissing;
+    };
     const Case cases[] {
         { "everything there", {}, {} },
         { "older generation only", { "libwebkit2gtk-4.1.so" }, {} },
@@ -134,7 +152,8 @@ TEST (WebKitCheck, LooksForExactlyTheLibrariesTheBrowserLoads)
 
     for (const auto& c : cases)
     {
-        const auto missing = findMissingWebKitLibraries ([&] (const char* name) { return ! c.absent.contains (name); });
+        const auto missing = findMissingWebKitLibraries ([&] (const char* name)
+                                                         { return ! c.absent.contains (name); });
         juce::StringArray names;
         for (const auto& library : missing)
             names.add (library.fileName);
@@ -151,7 +170,11 @@ TEST (WebKitCheck, LooksForExactlyTheLibrariesTheBrowserLoads)
 
 TEST (WebBrowser, ShowsNoErrorPageForAConnectionTheEngineAborted)
 {
-    struct Case { const char* error; bool errorPage; };
+    struct Case
+    {
+        const char* error;
+        bool errorPage;
+    };
     for (const auto& c : { Case { "Error code: 9", false }, Case { "Error code: 9 aborted", false },
                            Case { "Error code: 2", true }, Case { "error code: 9", true }, Case { "Unknown error", true } })
         EXPECT_EQ (VelmorWebBrowser::wantsErrorPage (c.error), c.errorPage) << c.error;

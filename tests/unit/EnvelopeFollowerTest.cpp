@@ -11,27 +11,27 @@ using namespace velmor;
 
 namespace
 {
-    EnvelopeFollower preparedFollower (double rate, float attackMs, float releaseMs, float sensitivity = 6.0f)
-    {
-        EnvelopeFollower f;
-        f.prepare (rate);
-        f.setSensitivity (sensitivity);
-        f.setAttack (attackMs);
-        f.setRelease (releaseMs);
-        return f;
-    }
+EnvelopeFollower preparedFollower (double rate, float attackMs, float releaseMs, float sensitivity = 6.0f)
+{
+    EnvelopeFollower f;
+    f.prepare (rate);
+    f.setSensitivity (sensitivity);
+    f.setAttack (attackMs);
+    f.setRelease (releaseMs);
+    return f;
+}
 
-    /** Samples until the level crosses the given value (rising or falling), or -1. */
-    int samplesUntil (EnvelopeFollower& f, float input, float threshold, bool rising, int limit)
+/** Samples until the level crosses the given value (rising or falling), or -1. */
+int samplesUntil (EnvelopeFollower& f, float input, float threshold, bool rising, int limit)
+{
+    for (int k = 1; k <= limit; ++k)
     {
-        for (int k = 1; k <= limit; ++k)
-        {
-            f.step (input);
-            if (rising ? f.level >= threshold : f.level <= threshold)
-                return k;
-        }
-        return -1;
+        f.step (input);
+        if (rising ? f.level >= threshold : f.level <= threshold)
+            return k;
     }
+    return -1;
+}
 }
 
 TEST (EnvelopeFollower, SilenceKeepsTheLevelAtZero)
@@ -99,7 +99,11 @@ TEST (EnvelopeFollower, ModulationIsTheRootOfTheLevel)
 
 TEST (EnvelopeFollower, SpeedSetsTheReleaseInEnvelopeMode)
 {
-    struct Case { float speed; float releaseMs; };
+    struct Case
+    {
+        float speed;
+        float releaseMs;
+    };
     const Case cases[] = { { 15.0f, 1000.0f / 60.0f }, { 1.0f, 250.0f }, { 0.5f, 500.0f }, { 0.05f, 500.0f } };
 
     for (const auto& c : cases)

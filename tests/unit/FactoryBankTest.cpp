@@ -11,8 +11,7 @@ TEST (FactoryBank, FortyOnePresetsInSixCategoriesInOrder)
     const auto bank = createFactoryBank();
     ASSERT_EQ (bank.size(), 41u);
 
-    const std::pair<const char*, int> categories[] = { { "Filter", 13 }, { "Sample/Hold", 6 }, { "Envelope", 8 },
-                                                       { "Tempo Sync", 4 }, { "Cabinet", 6 }, { "Smooth Tone", 4 } };
+    const std::pair<const char*, int> categories[] = { { "Filter", 13 }, { "Sample/Hold", 6 }, { "Envelope", 8 }, { "Tempo Sync", 4 }, { "Cabinet", 6 }, { "Smooth Tone", 4 } };
     size_t index = 0;
     for (const auto& [category, count] : categories)
         for (int k = 0; k < count; ++k, ++index)
@@ -44,8 +43,13 @@ TEST (FactoryBank, SpotChecksEveryColumn)
     // index, name, mode, speed, range, resonance, mix, tempoSync, filterType, depth, sensitivity, attack, output,
     // lfoWaveform, cabinet, cabinet2mic, cabinetRate, otaModel
     // Indices and switches are held as numbers too, as a preset file reads them.
-    struct Row { int index; const char* name; float mode, speed, range, resonance, mix, tempoSync, filterType,
-                 depth, sensitivity, attack, output, lfo, cabinet, twoMic, rate, ota; };
+    struct Row
+    {
+        int index;
+        const char* name;
+        float mode, speed, range, resonance, mix, tempoSync, filterType,
+            depth, sensitivity, attack, output, lfo, cabinet, twoMic, rate, ota;
+    };
     const Row rows[] = {
         { 0, "Classic Auto-Wah", 0, 2, 800, 3, 80, 0, 0, 2, 6, 1.5f, 50, 0, 0, 0, 6.8f, 0 },
         { 8, "Sawtooth Wobble", 0, 2, 600, 3, 85, 0, 1, 2.5f, 6, 1.5f, 52, 3, 0, 0, 6.8f, 0 },

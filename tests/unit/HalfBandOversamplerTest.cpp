@@ -17,68 +17,82 @@ using namespace velmor;
 
 namespace
 {
-    constexpr int maxBlock = 512;
-    constexpr int numChannels = 2;
+constexpr int maxBlock = 512;
+constexpr int numChannels = 2;
 
-    std::uint32_t bitsOf (float x)
-    {
-        std::uint32_t b = 0;
-        std::memcpy (&b, &x, sizeof b);
-        return b;
-    }
+std::uint32_t bitsOf (float x)
+{
+    std::uint32_t b = 0;
+    std::memcpy (&b, &x, sizeof b);
+    return b;
+}
 
-    /** Index of the first sample whose bits differ, or -1. */
-    int firstDifference (const float* a, const float* b, int n)
-    {
-        for (int k = 0; k < n; ++k)
-            if (bitsOf (a[k]) != bitsOf (b[k]))
-                return k;
-        return -1;
-    }
+/** Index of the first sample whose bits differ, or -1. */
+int firstDifference (const float* a, const float* b, int n)
+{
+    for (int k = 0; k < n; ++k)
+        if (bitsOf (a[k]) != bitsOf (b[k]))
+            return k;
+    return -1;
+}
 
-    /** Sample k (running count over the whole stream) of channel ch. */
-    using Signal = std::function<float (int ch, std::int64_t k)>;
+/** Sample k (running count over the whole stream) of channel ch. */
+using Signal = std::function<float (int ch, std::int64_t k)>;
 
-    struct Case
-    {
-        const char* name;
-        Signal signal;
-        std::vector<int> blockSizes; // cycled
-        int resetAfterBlock;         // both sides reset after this many blocks; -1 never
+struct Case
+{
+    const char* name;
+    Signal signal;
+    std::vector<int> blockSizes; // cycled
+    int resetAfterBlock; // both sides reset after this many blocks; -1 never
+};
+
+float noise (int ch, std::int64_t k)
+{
+    // A fixed pseudo-random sequence per channel in [-1, 1).
+    std::uint32_t s = (std::uint32_t) (k * 2654435761u) ^ (std::uint32_t) (ch * 40503u + 1974u);
+    s ^= s << 13;
+    s ^= s >> 17;
+    s ^= s << 5;
+    return (float) s * 2.3283064e-10f * 2.0f - 1.0f;
+}
+
+const std::vector<Case>& cases()
+{
+    static const std::vector<Case> table {
+        { "random", noise, { maxBlock }, -1 },
+        { "silence", [] (int, std::int64_t)
+          { return 0.0f; },
+          { maxBlock },
+          -1 },
+        { "full-scale square", [] (int ch, std::int64_t k)
+          { return ((k / (7 + ch)) % 2) == 0 ? 1.0f : -1.0f; },
+          { maxBlock },
+          -1 },
+        { "full-scale alternating", [] (int ch, std::int64_t k)
+          { return (k + ch) % 2 == 0 ? 1.0f : -1.0f; },
+          { maxBlock },
+          -1 },
+        { "tiny values", [] (int ch, std::int64_t k)
+          { return 1.0e-36f * noise (ch, k); },
+          { maxBlock },
+          -1 },
+        { "random after reset", noise, { maxBlock }, 3 },
+        { "odd block sizes", noise, { 1, 7, 13, 511, 64, 3, 17, 100, 15, 16, 33 }, -1 },
+        { "odd block sizes after reset", noise, { 5, 509, 31 }, 4 },
     };
+    return table;
+}
 
-    float noise (int ch, std::int64_t k)
+/** What the filter would do to the up-sampled block, the same on both sides. */
+void changeInPlace (float* samples, int m, int ch)
+{
+    for (int k = 0; k < m; ++k)
     {
-        // A fixed pseudo-random sequence per channel in [-1, 1).
-        std::uint32_t s = (std::uint32_t) (k * 2654435761u) ^ (std::uint32_t) (ch * 40503u + 1974u);
-        s ^= s << 13; s ^= s >> 17; s ^= s << 5;
-        return (float) s * 2.3283064e-10f * 2.0f - 1.0f;
+        const float s = samples[k];
+        samples[k] = 0.75f * s - 0.1f * s * s * s + 0.05f * noise (ch + 7, k);
     }
-
-    const std::vector<Case>& cases()
-    {
-        static const std::vector<Case> table {
-            { "random", noise, { maxBlock }, -1 },
-            { "silence", [] (int, std::int64_t) { return 0.0f; }, { maxBlock }, -1 },
-            { "full-scale square", [] (int ch, std::int64_t k) { return ((k / (7 + ch)) % 2) == 0 ? 1.0f : -1.0f; }, { maxBlock }, -1 },
-            { "full-scale alternating", [] (int ch, std::int64_t k) { return (k + ch) % 2 == 0 ? 1.0f : -1.0f; }, { maxBlock }, -1 },
-            { "tiny values", [] (int ch, std::int64_t k) { return 1.0e-36f * noise (ch, k); }, { maxBlock }, -1 },
-            { "random after reset", noise, { maxBlock }, 3 },
-            { "odd block sizes", noise, { 1, 7, 13, 511, 64, 3, 17, 100, 15, 16, 33 }, -1 },
-            { "odd block sizes after reset", noise, { 5, 509, 31 }, 4 },
-        };
-        return table;
-    }
-
-    /** What the filter would do to the up-sampled block, the same on both sides. */
-    void changeInPlace (float* samples, int m, int ch)
-    {
-        for (int k = 0; k < m; ++k)
-        {
-            const float s = samples[k];
-            samples[k] = 0.75f * s - 0.1f * s * s * s + 0.05f * noise (ch + 7, k);
-        }
-    }
+}
 }
 
 TEST (HalfBandOversampler, SameBitsAsTheFrameworkOversamplerAtEveryQuality)

@@ -22,169 +22,178 @@ using namespace velmor;
 
 namespace
 {
-    constexpr double rate = 48000.0;
-    constexpr int block = 512;
+constexpr double rate = 48000.0;
+constexpr int block = 512;
 
-    /** What the input carries where it is not sound. */
-    enum class Quiet { zero, denormal, tiny, dcOffset, smallDc };
+/** What the input carries where it is not sound. */
+enum class Quiet
+{
+    zero,
+    denormal,
+    tiny,
+    dcOffset,
+    smallDc
+};
 
-    /** A stretch of the input: sound (a chord with some noise) or a kind of quiet. */
-    struct Stretch
+/** A stretch of the input: sound (a chord with some noise) or a kind of quiet. */
+struct Stretch
+{
+    int samples;
+    bool sound;
+    Quiet quiet = Quiet::zero;
+};
+
+float soundSample (int channel, std::int64_t k, std::uint32_t& noise)
+{
+    const double t = (double) k / rate;
+    const double pi2 = 2.0 * juce::MathConstants<double>::pi;
+    noise = noise * 1664525u + 1013904223u;
+    const float random = (float) (noise >> 8) * (1.0f / 8388608.0f) - 1.0f;
+    return (float) (0.25 * std::sin (pi2 * 110.0 * t + channel) + 0.15 * std::sin (pi2 * 277.2 * t)
+                    + 0.1 * std::sin (pi2 * 415.3 * t))
+           + 0.02f * random;
+}
+
+float quietSample (Quiet quiet, std::int64_t k, std::uint32_t& noise)
+{
+    switch (quiet)
     {
-        int samples;
-        bool sound;
-        Quiet quiet = Quiet::zero;
-    };
+        case Quiet::denormal: return (k % 2 == 0 ? 1.0f : -1.0f) * 1.0e-40f;
+        case Quiet::tiny:
+            noise = noise * 1664525u + 1013904223u;
+            return 5.0e-7f * ((float) (noise >> 8) * (1.0f / 8388608.0f) - 1.0f);
+        case Quiet::dcOffset: return 1.0e-3f;
+        case Quiet::smallDc: return 2.0e-6f;
+        case Quiet::zero:
+        default: return 0.0f;
+    }
+}
 
-    float soundSample (int channel, std::int64_t k, std::uint32_t& noise)
+std::vector<std::vector<float>> makeInput (const std::vector<Stretch>& stretches)
+{
+    std::vector<std::vector<float>> input (2);
+    std::uint32_t noise = 0x2545f491u;
+    std::int64_t k = 0;
+    for (const auto& s : stretches)
+        for (int i = 0; i < s.samples; ++i, ++k)
+            for (int ch = 0; ch < 2; ++ch)
+                input[(size_t) ch].push_back (s.sound ? soundSample (ch, k, noise) : quietSample (s.quiet, k, noise));
+    return input;
+}
+
+/** One engine's run: its output, and what it did block by block. */
+struct Run
+{
+    std::vector<std::vector<float>> output { {}, {} };
+    int asleepBlocks = 0;
+    std::vector<int> chains;
+    std::vector<bool> bypassed;
+    std::vector<float> envelopeLevels, lfoRates;
+};
+
+using SettingsAt = std::function<void (std::int64_t blockStart, BlockSettings&)>;
+using BpmAt = std::function<std::optional<double> (std::int64_t blockStart)>;
+
+Run runEngine (bool sleeping, const BlockSettings& initial, const std::vector<std::vector<float>>& input,
+               const SettingsAt& settingsAt = {}, const BpmAt& bpmAt = {})
+{
+    const juce::ScopedNoDenormals noDenormals; // as the processor runs it
+
+    auto engine = std::make_unique<AudioEngine>();
+    engine->setSleepEnabled (sleeping);
+    engine->prepare (rate, block, 2, 2, initial, initial.quality);
+    test::pinSeeds (*engine);
+
+    Run run;
+    const auto length = (std::int64_t) input[0].size();
+    std::vector<float> left (block), right (block);
+
+    for (std::int64_t start = 0; start < length; start += block)
     {
-        const double t = (double) k / rate;
-        const double pi2 = 2.0 * juce::MathConstants<double>::pi;
-        noise = noise * 1664525u + 1013904223u;
-        const float random = (float) (noise >> 8) * (1.0f / 8388608.0f) - 1.0f;
-        return (float) (0.25 * std::sin (pi2 * 110.0 * t + channel) + 0.15 * std::sin (pi2 * 277.2 * t)
-                        + 0.1 * std::sin (pi2 * 415.3 * t)) + 0.02f * random;
+        const int n = (int) std::min<std::int64_t> (block, length - start);
+        BlockSettings s = initial;
+        if (settingsAt)
+            settingsAt (start, s);
+
+        std::copy_n (input[0].begin() + start, n, left.begin());
+        std::copy_n (input[1].begin() + start, n, right.begin());
+        float* channels[2] = { left.data(), right.data() };
+        juce::AudioBuffer<float> buffer (channels, 2, n);
+        engine->process (buffer, 2, 2, s, bpmAt ? bpmAt (start) : std::nullopt);
+
+        run.output[0].insert (run.output[0].end(), left.begin(), left.begin() + n);
+        run.output[1].insert (run.output[1].end(), right.begin(), right.begin() + n);
+        run.asleepBlocks += engine->isAsleep() ? 1 : 0;
+        run.chains.push_back (engine->getCurrentChain());
+        run.bypassed.push_back (engine->isFullyBypassed());
+        run.envelopeLevels.push_back (engine->getEnvelopeLevel());
+        run.lfoRates.push_back (engine->getEffectiveLfoHz());
     }
 
-    float quietSample (Quiet quiet, std::int64_t k, std::uint32_t& noise)
-    {
-        switch (quiet)
-        {
-            case Quiet::denormal: return (k % 2 == 0 ? 1.0f : -1.0f) * 1.0e-40f;
-            case Quiet::tiny:
-                noise = noise * 1664525u + 1013904223u;
-                return 5.0e-7f * ((float) (noise >> 8) * (1.0f / 8388608.0f) - 1.0f);
-            case Quiet::dcOffset: return 1.0e-3f;
-            case Quiet::smallDc: return 2.0e-6f;
-            case Quiet::zero:
-            default: return 0.0f;
-        }
-    }
+    return run;
+}
 
-    std::vector<std::vector<float>> makeInput (const std::vector<Stretch>& stretches)
-    {
-        std::vector<std::vector<float>> input (2);
-        std::uint32_t noise = 0x2545f491u;
-        std::int64_t k = 0;
-        for (const auto& s : stretches)
-            for (int i = 0; i < s.samples; ++i, ++k)
-                for (int ch = 0; ch < 2; ++ch)
-                    input[(size_t) ch].push_back (s.sound ? soundSample (ch, k, noise) : quietSample (s.quiet, k, noise));
-        return input;
-    }
-
-    /** One engine's run: its output, and what it did block by block. */
-    struct Run
-    {
-        std::vector<std::vector<float>> output { {}, {} };
-        int asleepBlocks = 0;
-        std::vector<int> chains;
-        std::vector<bool> bypassed;
-        std::vector<float> envelopeLevels, lfoRates;
-    };
-
-    using SettingsAt = std::function<void (std::int64_t blockStart, BlockSettings&)>;
-    using BpmAt = std::function<std::optional<double> (std::int64_t blockStart)>;
-
-    Run runEngine (bool sleeping, const BlockSettings& initial, const std::vector<std::vector<float>>& input,
-                   const SettingsAt& settingsAt = {}, const BpmAt& bpmAt = {})
-    {
-        const juce::ScopedNoDenormals noDenormals;   // as the processor runs it
-
-        auto engine = std::make_unique<AudioEngine>();
-        engine->setSleepEnabled (sleeping);
-        engine->prepare (rate, block, 2, 2, initial, initial.quality);
-        test::pinSeeds (*engine);
-
-        Run run;
-        const auto length = (std::int64_t) input[0].size();
-        std::vector<float> left (block), right (block);
-
-        for (std::int64_t start = 0; start < length; start += block)
-        {
-            const int n = (int) std::min<std::int64_t> (block, length - start);
-            BlockSettings s = initial;
-            if (settingsAt)
-                settingsAt (start, s);
-
-            std::copy_n (input[0].begin() + start, n, left.begin());
-            std::copy_n (input[1].begin() + start, n, right.begin());
-            float* channels[2] = { left.data(), right.data() };
-            juce::AudioBuffer<float> buffer (channels, 2, n);
-            engine->process (buffer, 2, 2, s, bpmAt ? bpmAt (start) : std::nullopt);
-
-            run.output[0].insert (run.output[0].end(), left.begin(), left.begin() + n);
-            run.output[1].insert (run.output[1].end(), right.begin(), right.begin() + n);
-            run.asleepBlocks += engine->isAsleep() ? 1 : 0;
-            run.chains.push_back (engine->getCurrentChain());
-            run.bypassed.push_back (engine->isFullyBypassed());
-            run.envelopeLevels.push_back (engine->getEnvelopeLevel());
-            run.lfoRates.push_back (engine->getEffectiveLfoHz());
-        }
-
-        return run;
-    }
-
-    /** How far one output departs from another from a sample on, relative to the other's signal:
+/** How far one output departs from another from a sample on, relative to the other's signal:
         the largest difference over the largest sample, and the difference's energy over the
         signal's, in dB. */
-    struct Departure
-    {
-        double peakDb = -400.0, energyDb = -400.0;
-        bool identical = true;
-    };
+struct Departure
+{
+    double peakDb = -400.0, energyDb = -400.0;
+    bool identical = true;
+};
 
-    Departure departure (const Run& a, const Run& reference, std::int64_t from)
-    {
-        double peakDiff = 0.0, peak = 0.0, diffEnergy = 0.0, energy = 0.0;
-        Departure d;
-        for (int ch = 0; ch < 2; ++ch)
-            for (size_t k = (size_t) from; k < reference.output[(size_t) ch].size(); ++k)
-            {
-                const double x = reference.output[(size_t) ch][k];
-                const double e = (double) a.output[(size_t) ch][k] - x;
-                d.identical = d.identical && a.output[(size_t) ch][k] == reference.output[(size_t) ch][k];
-                peakDiff = std::max (peakDiff, std::abs (e));
-                peak = std::max (peak, std::abs (x));
-                diffEnergy += e * e;
-                energy += x * x;
-            }
+Departure departure (const Run& a, const Run& reference, std::int64_t from)
+{
+    double peakDiff = 0.0, peak = 0.0, diffEnergy = 0.0, energy = 0.0;
+    Departure d;
+    for (int ch = 0; ch < 2; ++ch)
+        for (size_t k = (size_t) from; k < reference.output[(size_t) ch].size(); ++k)
+        {
+            const double x = reference.output[(size_t) ch][k];
+            const double e = (double) a.output[(size_t) ch][k] - x;
+            d.identical = d.identical && a.output[(size_t) ch][k] == reference.output[(size_t) ch][k];
+            peakDiff = std::max (peakDiff, std::abs (e));
+            peak = std::max (peak, std::abs (x));
+            diffEnergy += e * e;
+            energy += x * x;
+        }
 
-        const auto db = [] (double ratio) { return ratio > 0.0 ? 10.0 * std::log10 (ratio) : -400.0; };
-        d.peakDb = peak > 0.0 ? db ((peakDiff * peakDiff) / (peak * peak)) : -400.0;
-        d.energyDb = energy > 0.0 ? db (diffEnergy / energy) : -400.0;
-        return d;
-    }
+    const auto db = [] (double ratio)
+    { return ratio > 0.0 ? 10.0 * std::log10 (ratio) : -400.0; };
+    d.peakDb = peak > 0.0 ? db ((peakDiff * peakDiff) / (peak * peak)) : -400.0;
+    d.energyDb = energy > 0.0 ? db (diffEnergy / energy) : -400.0;
+    return d;
+}
 
-    /** The first sample from a position on where either channel reaches -60 dBFS. */
-    std::int64_t firstSound (const Run& r, std::int64_t from)
-    {
-        for (size_t k = (size_t) from; k < r.output[0].size(); ++k)
-            if (std::abs (r.output[0][k]) >= 1.0e-3f || std::abs (r.output[1][k]) >= 1.0e-3f)
-                return (std::int64_t) k;
-        return -1;
-    }
+/** The first sample from a position on where either channel reaches -60 dBFS. */
+std::int64_t firstSound (const Run& r, std::int64_t from)
+{
+    for (size_t k = (size_t) from; k < r.output[0].size(); ++k)
+        if (std::abs (r.output[0][k]) >= 1.0e-3f || std::abs (r.output[1][k]) >= 1.0e-3f)
+            return (std::int64_t) k;
+    return -1;
+}
 
-    BlockSettings baseSettings (int quality, int mode, int ota, int cabinet)
-    {
-        BlockSettings s;
-        s.quality = static_cast<Quality> (quality);
-        s.mode = static_cast<Mode> (mode);
-        s.otaModel = static_cast<OtaModel> (ota);
-        s.cabinet = static_cast<Cabinet> (cabinet);
-        s.speed = 6.0f;   // a 42 ms release: the envelope dies away within a second
-        s.range = 700.0f;
-        s.resonance = 4.0f;
-        s.depth = 2.0f;
-        s.mix = 0.8f;
-        s.lfoWaveform = Waveform::sine;
-        s.filterType = Response::bandpass;
-        return s;
-    }
+BlockSettings baseSettings (int quality, int mode, int ota, int cabinet)
+{
+    BlockSettings s;
+    s.quality = static_cast<Quality> (quality);
+    s.mode = static_cast<Mode> (mode);
+    s.otaModel = static_cast<OtaModel> (ota);
+    s.cabinet = static_cast<Cabinet> (cabinet);
+    s.speed = 6.0f; // a 42 ms release: the envelope dies away within a second
+    s.range = 700.0f;
+    s.resonance = 4.0f;
+    s.depth = 2.0f;
+    s.mix = 0.8f;
+    s.lfoWaveform = Waveform::sine;
+    s.filterType = Response::bandpass;
+    return s;
+}
 
-    const char* const qualityNames[] = { "Off", "Eco", "Standard", "High" };
-    const char* const modeNames[] = { "Filter", "Sample/Hold", "Envelope" };
-    const char* const modelNames[] = { "Authentic", "Smooth" };
+const char* const qualityNames[] = { "Off", "Eco", "Standard", "High" };
+const char* const modeNames[] = { "Filter", "Sample/Hold", "Envelope" };
+const char* const modelNames[] = { "Authentic", "Smooth" };
 }
 
 // Silences of many lengths at every quality, mode and OTA model, with the cabinet on: one too
@@ -193,7 +202,12 @@ namespace
 // at the same sample.
 TEST (IdleSleep, SleepingThenWakingSoundsLikeNeverSleeping)
 {
-    struct Silence { const char* name; int samples; bool sleeps; };
+    struct Silence
+    {
+        const char* name;
+        int samples;
+        bool sleeps;
+    };
     const Silence silences[] = {
         { "30 ms (shorter than the tail)", 1440, false },
         { "2.5 s", 120000, true },
@@ -293,21 +307,37 @@ TEST (IdleSleep, ChangesWhileAsleepApplyAsAwake)
     };
 
     const Change changes[] = {
-        { "range", [] (BlockSettings& s) { s.range = 2200.0f; } },
-        { "resonance", [] (BlockSettings& s) { s.resonance = 9.0f; } },
-        { "depth", [] (BlockSettings& s) { s.depth = 4.0f; } },
-        { "mix", [] (BlockSettings& s) { s.mix = 0.2f; } },
-        { "mode", [] (BlockSettings& s) { s.mode = Mode::sampleHold; } },
-        { "filter type", [] (BlockSettings& s) { s.filterType = Response::notch; } },
-        { "waveform", [] (BlockSettings& s) { s.lfoWaveform = Waveform::random; } },
-        { "OTA model", [] (BlockSettings& s) { s.otaModel = OtaModel::smooth; } },
-        { "quality", [] (BlockSettings& s) { s.quality = Quality::off; } },
-        { "bypass", [] (BlockSettings& s) { s.bypass = true; } },
-        { "cabinet on", [] (BlockSettings& s) { s.cabinet = Cabinet::full; } },
-        { "output", [] (BlockSettings& s) { s.outputGain = 2.5f; } },
-        { "speed", [] (BlockSettings& s) { s.speed = 0.3f; } },
-        { "tempo", [] (BlockSettings& s) { s.tempoSync = 5; }, 120.0, 87.0 },
-        { "a whole preset", [] (BlockSettings& s) {
+        { "range", [] (BlockSettings& s)
+          { s.range = 2200.0f; } },
+        { "resonance", [] (BlockSettings& s)
+          { s.resonance = 9.0f; } },
+        { "depth", [] (BlockSettings& s)
+          { s.depth = 4.0f; } },
+        { "mix", [] (BlockSettings& s)
+          { s.mix = 0.2f; } },
+        { "mode", [] (BlockSettings& s)
+          { s.mode = Mode::sampleHold; } },
+        { "filter type", [] (BlockSettings& s)
+          { s.filterType = Response::notch; } },
+        { "waveform", [] (BlockSettings& s)
+          { s.lfoWaveform = Waveform::random; } },
+        { "OTA model", [] (BlockSettings& s)
+          { s.otaModel = OtaModel::smooth; } },
+        { "quality", [] (BlockSettings& s)
+          { s.quality = Quality::off; } },
+        { "bypass", [] (BlockSettings& s)
+          { s.bypass = true; } },
+        { "cabinet on", [] (BlockSettings& s)
+          { s.cabinet = Cabinet::full; } },
+        { "output", [] (BlockSettings& s)
+          { s.outputGain = 2.5f; } },
+        { "speed", [] (BlockSettings& s)
+          { s.speed = 0.3f; } },
+        { "tempo", [] (BlockSettings& s)
+          { s.tempoSync = 5; },
+          120.0, 87.0 },
+        { "a whole preset", [] (BlockSettings& s)
+          {
               s.mode = Mode::envelope; s.range = 300.0f; s.resonance = 7.0f; s.mix = 1.0f; s.speed = 9.0f;
               s.filterType = Response::lowpass; s.cabinet = Cabinet::subtle; s.otaModel = OtaModel::smooth; } },
     };
@@ -318,11 +348,13 @@ TEST (IdleSleep, ChangesWhileAsleepApplyAsAwake)
     for (const auto& change : changes)
     {
         const auto settings = baseSettings (2, 0, 0, 0);
-        const SettingsAt settingsAt = [&] (std::int64_t start, BlockSettings& s) {
+        const SettingsAt settingsAt = [&] (std::int64_t start, BlockSettings& s)
+        {
             if (start >= changeAt)
                 change.apply (s);
         };
-        const BpmAt bpmAt = [&] (std::int64_t start) { return start >= changeAt ? change.bpmAfter : change.bpmBefore; };
+        const BpmAt bpmAt = [&] (std::int64_t start)
+        { return start >= changeAt ? change.bpmAfter : change.bpmBefore; };
 
         // The bpm and sync only differ after the change; the change's own sync applies throughout.
         const auto sleeping = runEngine (true, settings, input, settingsAt, bpmAt);
@@ -352,7 +384,12 @@ TEST (IdleSleep, ChangesWhileAsleepApplyAsAwake)
 // small one just above the threshold.
 TEST (IdleSleep, WhatCountsAsSilence)
 {
-    struct Case { Quiet quiet; const char* name; bool sleeps; };
+    struct Case
+    {
+        Quiet quiet;
+        const char* name;
+        bool sleeps;
+    };
     const Case cases[] = {
         { Quiet::zero, "exact zeros", true },
         { Quiet::denormal, "denormals", true },
@@ -376,19 +413,22 @@ TEST (IdleSleep, PublishesNothingStaleWhileAsleep)
     const int lead = 24000, changeAt = 24000 + 72000;
     const auto input = makeInput ({ { lead, true }, { 120000, false } });
 
-    const auto run = runEngine (true, settings, input,
-                                [&] (std::int64_t start, BlockSettings& s) {
-                                    if (start >= changeAt)
-                                    {
-                                        s.mode = Mode::filter;
-                                        s.tempoSync = 5;
-                                    }
-                                },
-                                [&] (std::int64_t start) { return start >= changeAt + 12 * block ? 140.0 : 100.0; });
+    const auto run = runEngine (
+        true, settings, input,
+        [&] (std::int64_t start, BlockSettings& s)
+        {
+            if (start >= changeAt)
+            {
+                s.mode = Mode::filter;
+                s.tempoSync = 5;
+            }
+        },
+        [&] (std::int64_t start)
+        { return start >= changeAt + 12 * block ? 140.0 : 100.0; });
 
     ASSERT_GT (run.asleepBlocks, 0);
     const size_t blocks = run.envelopeLevels.size();
-    EXPECT_GT (run.envelopeLevels[(size_t) (lead / block) - 1], 0.1f);   // the meter showed the sound
+    EXPECT_GT (run.envelopeLevels[(size_t) (lead / block) - 1], 0.1f); // the meter showed the sound
     EXPECT_EQ (run.envelopeLevels[(size_t) (changeAt / block) - 1], 0.0f);
     EXPECT_EQ (run.lfoRates[(size_t) (changeAt / block) - 1], 6.0f);
     EXPECT_FLOAT_EQ (run.lfoRates[(size_t) ((changeAt + 4 * block) / block)], 100.0f / 60.0f);
@@ -401,10 +441,17 @@ TEST (IdleSleep, PublishesNothingStaleWhileAsleep)
 // never-sleeping instance has them.
 TEST (IdleSleep, ALongSleepKeepsTheModulationInTime)
 {
-    struct Case { int quality; Mode mode; Waveform waveform; };
+    struct Case
+    {
+        int quality;
+        Mode mode;
+        Waveform waveform;
+    };
     const Case cases[] = {
-        { 0, Mode::filter, Waveform::triangle }, { 3, Mode::filter, Waveform::random },
-        { 0, Mode::sampleHold, Waveform::square }, { 2, Mode::sampleHold, Waveform::sawtooth },
+        { 0, Mode::filter, Waveform::triangle },
+        { 3, Mode::filter, Waveform::random },
+        { 0, Mode::sampleHold, Waveform::square },
+        { 2, Mode::sampleHold, Waveform::sawtooth },
     };
 
     for (const auto& c : cases)

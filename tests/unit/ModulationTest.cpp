@@ -16,43 +16,50 @@ using namespace velmor;
 
 namespace
 {
-    Lfo runningLfo (double rate, float hz, Waveform waveform)
+Lfo runningLfo (double rate, float hz, Waveform waveform)
+{
+    Lfo lfo;
+    lfo.setTargetRate (hz);
+    lfo.setWaveform (waveform);
+    lfo.prepare (rate);
+    return lfo;
+}
+
+/** A host play head that reports a fixed tempo, or none. */
+struct FixedTempo final : juce::AudioPlayHead
+{
+    std::optional<double> bpm;
+
+    juce::Optional<PositionInfo> getPosition() const override
     {
-        Lfo lfo;
-        lfo.setTargetRate (hz);
-        lfo.setWaveform (waveform);
-        lfo.prepare (rate);
-        return lfo;
+        PositionInfo info;
+        if (bpm)
+            info.setBpm (*bpm);
+        return info;
     }
-
-    /** A host play head that reports a fixed tempo, or none. */
-    struct FixedTempo final : juce::AudioPlayHead
-    {
-        std::optional<double> bpm;
-
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            if (bpm)
-                info.setBpm (*bpm);
-            return info;
-        }
-    };
+};
 }
 
 TEST (TempoSync, NoteLengthsAtTheHostTempo)
 {
-    struct Case { float speed; int sync; Mode mode; std::optional<double> bpm; float expected; };
+    struct Case
+    {
+        float speed;
+        int sync;
+        Mode mode;
+        std::optional<double> bpm;
+        float expected;
+    };
     const Case cases[] = {
-        { 1.0f, 5, Mode::filter, 120.0, 2.0f },       // "1/4" at 120 bpm
-        { 1.0f, 1, Mode::filter, 120.0, 0.125f },     // "4 Bars"
-        { 1.0f, 3, Mode::sampleHold, 120.0, 0.5f },       // "1 Bar", Sample/Hold mode too
-        { 1.0f, 6, Mode::filter, 90.0, 3.0f },        // "1/8"
-        { 1.0f, 7, Mode::filter, 300.0, 15.0f },      // "1/16" at 300 bpm asks for 20 Hz
-        { 1.0f, 1, Mode::filter, 2.0, 0.05f },        // "4 Bars" at 2 bpm
-        { 3.5f, 5, Mode::envelope, 120.0, 3.5f },       // Envelope mode ignores the tempo
+        { 1.0f, 5, Mode::filter, 120.0, 2.0f }, // "1/4" at 120 bpm
+        { 1.0f, 1, Mode::filter, 120.0, 0.125f }, // "4 Bars"
+        { 1.0f, 3, Mode::sampleHold, 120.0, 0.5f }, // "1 Bar", Sample/Hold mode too
+        { 1.0f, 6, Mode::filter, 90.0, 3.0f }, // "1/8"
+        { 1.0f, 7, Mode::filter, 300.0, 15.0f }, // "1/16" at 300 bpm asks for 20 Hz
+        { 1.0f, 1, Mode::filter, 2.0, 0.05f }, // "4 Bars" at 2 bpm
+        { 3.5f, 5, Mode::envelope, 120.0, 3.5f }, // Envelope mode ignores the tempo
         { 3.5f, 5, Mode::filter, std::nullopt, 3.5f }, // no tempo from the host
-        { 3.5f, 0, Mode::filter, 120.0, 3.5f },       // "Off"
+        { 3.5f, 0, Mode::filter, 120.0, 3.5f }, // "Off"
         { 3.5f, 5, Mode::filter, std::numeric_limits<double>::quiet_NaN(), 3.5f },
     };
 
@@ -298,30 +305,30 @@ TEST (SampleAndHold, HeldValuesSpreadAlikeAtEveryQualityAndSampleRate)
 {
     for (double hostRate : { 44100.0, 48000.0, 96000.0 })
         for (int factor : { 1, 2, 4, 8 })
+        {
+            const double clockHz = 15.0; // the fastest clock: the shortest time for the one-pole
+            SampleAndHold sh;
+            sh.noise.seed (977u + (std::uint32_t) factor);
+            sh.prepare (hostRate * factor);
+            const int interval = (int) (hostRate * factor / clockHz);
+            const int clocks = 1500;
+            double sum = 0.0, squares = 0.0;
+
+            for (int c = 0; c < clocks; ++c)
             {
-                const double clockHz = 15.0;   // the fastest clock: the shortest time for the one-pole
-                SampleAndHold sh;
-                sh.noise.seed (977u + (std::uint32_t) factor);
-                sh.prepare (hostRate * factor);
-                const int interval = (int) (hostRate * factor / clockHz);
-                const int clocks = 1500;
-                double sum = 0.0, squares = 0.0;
+                for (int k = 0; k < interval; ++k)
+                    sh.step (k == 0);
 
-                for (int c = 0; c < clocks; ++c)
-                {
-                    for (int k = 0; k < interval; ++k)
-                        sh.step (k == 0);
-
-                    sum += sh.held;
-                    squares += (double) sh.held * sh.held;
-                }
-
-                const double mean = sum / clocks;
-                const double spread = std::sqrt (squares / clocks - mean * mean);
-                const auto where = "rate " + std::to_string (hostRate) + " x" + std::to_string (factor) + " clock " + std::to_string (clockHz);
-                EXPECT_GE (spread, 0.30) << where;
-                EXPECT_LE (spread, 0.36) << where;
+                sum += sh.held;
+                squares += (double) sh.held * sh.held;
             }
+
+            const double mean = sum / clocks;
+            const double spread = std::sqrt (squares / clocks - mean * mean);
+            const auto where = "rate " + std::to_string (hostRate) + " x" + std::to_string (factor) + " clock " + std::to_string (clockHz);
+            EXPECT_GE (spread, 0.30) << where;
+            EXPECT_LE (spread, 0.36) << where;
+        }
 }
 
 // The one-pole's coefficient over a clock interval: at 15 Hz (the fastest clock) 1 - exp (-2 pi 100 /

@@ -14,14 +14,14 @@ using namespace velmor::test;
 
 namespace
 {
-    constexpr double rate = 48000.0;
-    constexpr int block = 512;
+constexpr double rate = 48000.0;
+constexpr int block = 512;
 
-    void useDryPath (PreparedProcessor& fx, int quality = 0)
-    {
-        fx.set ("quality", (float) quality);
-        fx.set ("mix", 0.0f);
-    }
+void useDryPath (PreparedProcessor& fx, int quality = 0)
+{
+    fx.set ("quality", (float) quality);
+    fx.set ("mix", 0.0f);
+}
 }
 
 // "output" scales everything after the cabinet by (value / 50)^2, gliding linearly over 30 ms from
@@ -29,7 +29,12 @@ namespace
 // prepare the glide starts from unity.
 TEST (OutputStage, TrimGlidesLinearlyOverThirtyMilliseconds)
 {
-    struct Case { float value; float gain; bool beforePrepare; };
+    struct Case
+    {
+        float value;
+        float gain;
+        bool beforePrepare;
+    };
     for (const auto& c : { Case { 100.0f, 4.0f, false }, Case { 0.0f, 0.0f, false }, Case { 75.0f, 2.25f, false },
                            Case { 50.0f, 1.0f, false }, Case { 100.0f, 4.0f, true }, Case { 0.0f, 0.0f, true } })
     {
@@ -45,7 +50,8 @@ TEST (OutputStage, TrimGlidesLinearlyOverThirtyMilliseconds)
         fx.prepare (rate, block);
 
         const auto reference = runBlocks (unity, input, block);
-        const auto out = runBlocks (fx, input, block, [&] (int b) { if (b == changeBlock) fx.set ("output", c.value); });
+        const auto out = runBlocks (fx, input, block, [&] (int b)
+                                    { if (b == changeBlock) fx.set ("output", c.value); });
 
         auto ramp = makeRamp (rate, 0.03, 1.0f);
         for (int k = 0; k < input.length(); ++k)
@@ -94,7 +100,8 @@ TEST (Bypass, FadesOutThenPassesTheInputUntouched)
     }
 
     const auto processed = runBlocks (effect, input, block);
-    const auto out = runBlocks (fx, input, block, [&] (int b) { fx.set ("bypass", b >= onBlock ? 1.0f : 0.0f); });
+    const auto out = runBlocks (fx, input, block, [&] (int b)
+                                { fx.set ("bypass", b >= onBlock ? 1.0f : 0.0f); });
 
     const auto& table = EqualPowerTable::get();
     auto ramp = makeRamp (rate, 0.025, 1.0f);
@@ -137,13 +144,13 @@ TEST (Bypass, FadesBackInFromAResetEngineWithoutStaleTails)
         fx.set ("cabinet", 2.0f);
         fx.prepare (rate, block);
 
-        const auto out = runBlocks (fx, input, block, [&] (int b) {
+        const auto out = runBlocks (fx, input, block, [&] (int b)
+                                    {
             fx.set ("bypass", b >= onBlock && b < offBlock ? 1.0f : 0.0f);
             if (b == offBlock)
             {
                 EXPECT_TRUE (fx.processor->getEngine().isFullyBypassed());
-            }
-        });
+            } });
 
         for (int k = offBlock * block; k < input.length(); ++k)
             for (int ch = 0; ch < 2; ++ch)
@@ -168,8 +175,10 @@ TEST (Bypass, ReturningEffectMatchesAFreshlyPreparedOne)
         fresh.prepare (rate, block);
         ASSERT_TRUE (fresh.processor->getEngine().isFullyBypassed());
 
-        const auto a = runBlocks (used, input, block, [&] (int b) { used.set ("bypass", b >= onBlock && b < offBlock ? 1.0f : 0.0f); });
-        const auto b = runBlocks (fresh, input, block, [&] (int i) { fresh.set ("bypass", i < offBlock ? 1.0f : 0.0f); });
+        const auto a = runBlocks (used, input, block, [&] (int b)
+                                  { used.set ("bypass", b >= onBlock && b < offBlock ? 1.0f : 0.0f); });
+        const auto b = runBlocks (fresh, input, block, [&] (int i)
+                                  { fresh.set ("bypass", i < offBlock ? 1.0f : 0.0f); });
 
         for (int k = offBlock * block; k < input.length(); ++k)
             for (int ch = 0; ch < 2; ++ch)
@@ -186,7 +195,8 @@ TEST (Processor, ReleaseResourcesClearsStateButKeepsQualityAndLatency)
     fx.prepare (rate, block);
 
     const auto input = sineSignal (10 * block, rate, 440.0, 550.0, 0.4f);
-    runBlocks (fx, input, block, [&] (int b) { if (b == 3) fx.set ("quality", 1.0f); });
+    runBlocks (fx, input, block, [&] (int b)
+               { if (b == 3) fx.set ("quality", 1.0f); });
     ASSERT_EQ (fx.processor->getEngine().getCurrentChain(), 1);
 
     fx.processor->releaseResources();

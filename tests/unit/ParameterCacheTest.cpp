@@ -32,7 +32,13 @@ TEST (ParameterCache, StartsAtTheHostDefaultsInEngineUnits)
 
 TEST (ParameterCache, ClampsAndConvertsPlainValuesIntoEngineUnits)
 {
-    struct Case { const char* id; float in; float BlockSettings::* field; float expected; };
+    struct Case
+    {
+        const char* id;
+        float in;
+        float BlockSettings::*field;
+        float expected;
+    };
     const Case cases[] = {
         { "speed", 0.0f, &BlockSettings::speed, 0.05f },
         { "speed", 99.0f, &BlockSettings::speed, 15.0f },

@@ -9,38 +9,38 @@
 
 namespace
 {
-    struct Expected
-    {
-        const char* id;
-        const char* name;
-        float minimum, maximum, step, skew, defaultValue;
-        std::vector<const char*> choices; // empty for a real parameter; "Off", "On" for a switch
-    };
+struct Expected
+{
+    const char* id;
+    const char* name;
+    float minimum, maximum, step, skew, defaultValue;
+    std::vector<const char*> choices; // empty for a real parameter; "Off", "On" for a switch
+};
 
-    const std::vector<const char*> toggle { "Off", "On" };
+const std::vector<const char*> toggle { "Off", "On" };
 
-    const Expected expected[] = {
-        { "bypass", "Bypass", 0, 1, 1, 1, 0, toggle },
-        { "mode", "Mode", 0, 2, 1, 1, 0, { "Filter", "Sample/Hold", "Envelope" } },
-        { "speed", "Speed", 0.05f, 15.0f, 0, 0.3f, 1.0f, {} },
-        { "range", "Range", 80, 3000, 0, 0.3f, 500, {} },
-        { "resonance", "Resonance", 0.5f, 10, 0, 0.5f, 0.707f, {} },
-        { "sensitivity", "Envelope Sensitivity", 1, 12, 0, 0.5f, 6, {} },
-        { "attack", "Envelope Attack", 0.5f, 50, 0, 0.4f, 1.5f, {} },
-        { "depth", "Depth", 0.5f, 4, 0, 0.5f, 2, {} },
-        { "mix", "Mix", 0, 100, 0.1f, 1, 50, {} },
-        { "tempoSync", "Tempo Sync", 0, 7, 1, 1, 0, { "Off", "4 Bars", "2 Bars", "1 Bar", "1/2", "1/4", "1/8", "1/16" } },
-        { "filterType", "Filter Type", 0, 4, 1, 1, 0, { "Lowpass", "Bandpass", "Highpass", "Notch", "Peak" } },
-        { "lfoWaveform", "LFO Waveform", 0, 4, 1, 1, 0, { "Triangle", "Sine", "Square", "Sawtooth", "Random" } },
-        { "quality", "Quality", 0, 3, 1, 1, 2, { "Off", "Eco", "Standard", "High" } },
-        { "cabinet", "Cabinet", 0, 2, 1, 1, 0, { "Direct", "Rotating (Subtle)", "Rotating (Full)" } },
-        { "cabinet2mic", "Cabinet 2-Mic Stereo", 0, 1, 1, 1, 0, toggle },
-        { "cabinetRate", "Cabinet Rotor Rate", 0.1f, 10, 0, 0.4f, 6.8f, {} },
-        { "cabinetMicSpacing", "Cabinet Mic Spacing", 0, 180, 0.1f, 1, 180, {} },
-        { "cabinetMicAngle", "Cabinet Mic Angle", 0, 360, 0.1f, 1, 0, {} },
-        { "otaModel", "OTA Model", 0, 1, 1, 1, 0, { "Authentic", "Smooth" } },
-        { "output", "Output", 0, 100, 0.1f, 1, 50, {} },
-    };
+const Expected expected[] = {
+    { "bypass", "Bypass", 0, 1, 1, 1, 0, toggle },
+    { "mode", "Mode", 0, 2, 1, 1, 0, { "Filter", "Sample/Hold", "Envelope" } },
+    { "speed", "Speed", 0.05f, 15.0f, 0, 0.3f, 1.0f, {} },
+    { "range", "Range", 80, 3000, 0, 0.3f, 500, {} },
+    { "resonance", "Resonance", 0.5f, 10, 0, 0.5f, 0.707f, {} },
+    { "sensitivity", "Envelope Sensitivity", 1, 12, 0, 0.5f, 6, {} },
+    { "attack", "Envelope Attack", 0.5f, 50, 0, 0.4f, 1.5f, {} },
+    { "depth", "Depth", 0.5f, 4, 0, 0.5f, 2, {} },
+    { "mix", "Mix", 0, 100, 0.1f, 1, 50, {} },
+    { "tempoSync", "Tempo Sync", 0, 7, 1, 1, 0, { "Off", "4 Bars", "2 Bars", "1 Bar", "1/2", "1/4", "1/8", "1/16" } },
+    { "filterType", "Filter Type", 0, 4, 1, 1, 0, { "Lowpass", "Bandpass", "Highpass", "Notch", "Peak" } },
+    { "lfoWaveform", "LFO Waveform", 0, 4, 1, 1, 0, { "Triangle", "Sine", "Square", "Sawtooth", "Random" } },
+    { "quality", "Quality", 0, 3, 1, 1, 2, { "Off", "Eco", "Standard", "High" } },
+    { "cabinet", "Cabinet", 0, 2, 1, 1, 0, { "Direct", "Rotating (Subtle)", "Rotating (Full)" } },
+    { "cabinet2mic", "Cabinet 2-Mic Stereo", 0, 1, 1, 1, 0, toggle },
+    { "cabinetRate", "Cabinet Rotor Rate", 0.1f, 10, 0, 0.4f, 6.8f, {} },
+    { "cabinetMicSpacing", "Cabinet Mic Spacing", 0, 180, 0.1f, 1, 180, {} },
+    { "cabinetMicAngle", "Cabinet Mic Angle", 0, 360, 0.1f, 1, 0, {} },
+    { "otaModel", "OTA Model", 0, 1, 1, 1, 0, { "Authentic", "Smooth" } },
+    { "output", "Output", 0, 100, 0.1f, 1, 50, {} },
+};
 }
 
 TEST (ParameterLayout, HostLayoutIsUnchanged)

@@ -13,45 +13,45 @@ using velmor::test::TempFolder;
 
 namespace
 {
-    /** A processor's parameters with a preset manager that stores into a temp folder. */
-    struct Instance
+/** A processor's parameters with a preset manager that stores into a temp folder. */
+struct Instance
+{
+    explicit Instance (const TempFolder& temp) : manager (processor.getValueTreeState(), temp.presets()) {}
+
+    VelmorZUV1Processor processor;
+    PresetManager manager;
+
+    juce::AudioProcessorValueTreeState& state() { return processor.getValueTreeState(); }
+    float value (const char* id) { return state().getRawParameterValue (id)->load(); }
+
+    void set (const char* id, float plain)
     {
-        explicit Instance (const TempFolder& temp) : manager (processor.getValueTreeState(), temp.presets()) {}
+        auto* p = state().getParameter (id);
+        p->setValueNotifyingHost (p->convertTo0to1 (plain));
+    }
 
-        VelmorZUV1Processor processor;
-        PresetManager manager;
-
-        juce::AudioProcessorValueTreeState& state() { return processor.getValueTreeState(); }
-        float value (const char* id) { return state().getRawParameterValue (id)->load(); }
-
-        void set (const char* id, float plain)
-        {
-            auto* p = state().getParameter (id);
-            p->setValueNotifyingHost (p->convertTo0to1 (plain));
-        }
-
-        juce::MemoryBlock save()
-        {
-            juce::MemoryBlock blob;
-            writePluginState (state(), manager, blob);
-            return blob;
-        }
-
-        void restore (const juce::MemoryBlock& blob) { restorePluginState (state(), manager, blob.getData(), (int) blob.getSize()); }
-    };
-
-    juce::MemoryBlock wrap (const juce::String& xmlText)
+    juce::MemoryBlock save()
     {
         juce::MemoryBlock blob;
-        if (auto xml = juce::parseXML (xmlText))
-            juce::AudioProcessor::copyXmlToBinary (*xml, blob);
+        writePluginState (state(), manager, blob);
         return blob;
     }
 
-    juce::String paramsXml (const juce::String& rootTag, const juce::String& rootAttributes, const juce::String& children)
-    {
-        return "<" + rootTag + " " + rootAttributes + ">" + children + "</" + rootTag + ">";
-    }
+    void restore (const juce::MemoryBlock& blob) { restorePluginState (state(), manager, blob.getData(), (int) blob.getSize()); }
+};
+
+juce::MemoryBlock wrap (const juce::String& xmlText)
+{
+    juce::MemoryBlock blob;
+    if (auto xml = juce::parseXML (xmlText))
+        juce::AudioProcessor::copyXmlToBinary (*xml, blob);
+    return blob;
+}
+
+juce::String paramsXml (const juce::String& rootTag, const juce::String& rootAttributes, const juce::String& children)
+{
+    return "<" + rootTag + " " + rootAttributes + ">" + children + "</" + rootTag + ">";
+}
 }
 
 TEST (PluginState, FreshInstanceSavesTheFirstPresetNameAndItsSignature)
@@ -146,8 +146,8 @@ TEST (PluginState, LowerCaseRootRestoresAndMissingChildrenKeepTheirValues)
     a.restore (blob);
 
     EXPECT_NEAR (a.value ("range"), 321.0f, 1e-3);
-    EXPECT_NEAR (a.value ("speed"), 1.0f, 1e-5);   // no value: the default
-    EXPECT_NEAR (a.value ("mix"), 100.0f, 1e-5);   // limited by the parameter
+    EXPECT_NEAR (a.value ("speed"), 1.0f, 1e-5); // no value: the default
+    EXPECT_NEAR (a.value ("mix"), 100.0f, 1e-5); // limited by the parameter
     EXPECT_EQ (a.value ("cabinet"), 2.0f);
     EXPECT_EQ (a.value ("cabinet2mic"), 1.0f);
     EXPECT_NEAR (a.value ("cabinetRate"), 1.5f, 1e-5);
@@ -209,12 +209,19 @@ TEST (PluginState, UnusableBlobsChangeNothing)
     juce::MemoryBlock truncatedUtf8 = rawText ("<Parameters><PARAM id=\"range\" value=\"300\"/></Parameters>\xe2\x82");
 
     const juce::MemoryBlock cases[] = {
-        {}, truncated (8), truncated (4), withLength (0), withLength (-5), withMagic (0x20),
+        {},
+        truncated (8),
+        truncated (4),
+        withLength (0),
+        withLength (-5),
+        withMagic (0x20),
         wrap ("<Other><PARAM id=\"range\" value=\"300\"/></Other>"),
         rawText ("<Parameters><PARAM id=\"range\" value=\"300\""), // cut short
         rawText ("definitely not xml"),
         rawText (juce::String::repeatedString ("<Parameters>", 100000).toRawUTF8()),
-        badUtf8, truncatedUtf8, looseUtf8,
+        badUtf8,
+        truncatedUtf8,
+        looseUtf8,
     };
 
     for (size_t i = 0; i < std::size (cases); ++i)

@@ -13,27 +13,27 @@ using velmor::test::TempFolder;
 
 namespace
 {
-    /** A processor for its parameters, and a preset manager over them that stores into a temp folder. */
-    struct Presets
+/** A processor for its parameters, and a preset manager over them that stores into a temp folder. */
+struct Presets
+{
+    TempFolder temp;
+    VelmorZUV1Processor processor;
+    std::unique_ptr<PresetManager> manager = std::make_unique<PresetManager> (processor.getValueTreeState(), temp.presets());
+
+    float value (const char* id) { return processor.getValueTreeState().getRawParameterValue (id)->load(); }
+
+    void set (const char* id, float plain)
     {
-        TempFolder temp;
-        VelmorZUV1Processor processor;
-        std::unique_ptr<PresetManager> manager = std::make_unique<PresetManager> (processor.getValueTreeState(), temp.presets());
+        auto* p = processor.getValueTreeState().getParameter (id);
+        p->setValueNotifyingHost (p->convertTo0to1 (plain));
+    }
 
-        float value (const char* id) { return processor.getValueTreeState().getRawParameterValue (id)->load(); }
-
-        void set (const char* id, float plain)
-        {
-            auto* p = processor.getValueTreeState().getParameter (id);
-            p->setValueNotifyingHost (p->convertTo0to1 (plain));
-        }
-
-        /** A second instance reading the same folder, as the next processor would. */
-        std::unique_ptr<PresetManager> reopen()
-        {
-            return std::make_unique<PresetManager> (processor.getValueTreeState(), temp.presets());
-        }
-    };
+    /** A second instance reading the same folder, as the next processor would. */
+    std::unique_ptr<PresetManager> reopen()
+    {
+        return std::make_unique<PresetManager> (processor.getValueTreeState(), temp.presets());
+    }
+};
 }
 
 TEST (PresetManager, FreshInstanceListsTheFactoryBankAndStartsAtTheFirst)
@@ -109,11 +109,16 @@ TEST (PresetManager, EveryLoadKeepsQualityAndBypassThatRecordsStillStore)
     EXPECT_EQ (reread->getPresets().back().getParameterValue ("bypass"), 1.0f);
 
     const std::function<void()> loads[] = {
-        [&] { p.manager->loadUserPreset ("Bypassed High"); },
-        [&] { p.manager->loadFactoryPreset ("Funk Wah"); },
-        [&] { p.manager->setCurrentIndex (40); p.manager->loadNextPreset(); },   // to the user preset
-        [&] { p.manager->setCurrentIndex (41); p.manager->loadNextPreset(); },   // wraps to the first factory preset
-        [&] { p.manager->setCurrentIndex (0); p.manager->loadPreviousPreset(); },
+        [&]
+        { p.manager->loadUserPreset ("Bypassed High"); },
+        [&]
+        { p.manager->loadFactoryPreset ("Funk Wah"); },
+        [&]
+        { p.manager->setCurrentIndex (40); p.manager->loadNextPreset(); }, // to the user preset
+        [&]
+        { p.manager->setCurrentIndex (41); p.manager->loadNextPreset(); }, // wraps to the first factory preset
+        [&]
+        { p.manager->setCurrentIndex (0); p.manager->loadPreviousPreset(); },
     };
     for (size_t i = 0; i < std::size (loads); ++i)
     {
@@ -165,12 +170,16 @@ TEST (PresetManager, LoadByNameRespectsTheKind)
 
 TEST (PresetManager, StepsWrapOverTheCombinedList)
 {
-    struct Case { int users; int from; bool next; int expected; };
+    struct Case
+    {
+        int users;
+        int from;
+        bool next;
+        int expected;
+    };
     const Case cases[] = {
-        { 0, 40, true, 0 }, { 0, 0, false, 40 }, { 0, 7, true, 8 },
-        { 2, 0, false, 42 }, { 2, 40, true, 41 }, { 2, 42, true, 0 }, { 2, 41, false, 40 },
-        { 0, -1, true, 0 },   // no current preset: next starts at the first
-        { 0, -5, true, -5 },  // far outside: nothing happens
+        { 0, 40, true, 0 }, { 0, 0, false, 40 }, { 0, 7, true, 8 }, { 2, 0, false, 42 }, { 2, 40, true, 41 }, { 2, 42, true, 0 }, { 2, 41, false, 40 }, { 0, -1, true, 0 }, // no current preset: next starts at the first
+        { 0, -5, true, -5 }, // far outside: nothing happens
     };
 
     for (const auto& c : cases)
@@ -228,15 +237,23 @@ TEST (PresetManager, SaveAddsBesideFactoryThenOverwritesInPlace)
 
 TEST (PresetManager, DeleteKeepsTheCurrentPresetWherePossible)
 {
-    struct Case { int users; int current; const char* deleted; int expectedIndex; const char* expectedName; size_t removed; };
+    struct Case
+    {
+        int users;
+        int current;
+        const char* deleted;
+        int expectedIndex;
+        const char* expectedName;
+        size_t removed;
+    };
     const Case cases[] = {
-        { 1, 41, "U0", 40, "Warm Synth Filter", 1 },   // the only one, current: last factory preset
-        { 3, 43, "U0", 42, "U2", 1 },                  // before the current one
-        { 3, 42, "U1", 42, "U2", 1 },                  // the current one: the following takes its place
-        { 3, 43, "U2", 42, "U1", 1 },                  // the current and last one
-        { 3, 41, "U2", 41, "U0", 1 },                  // after the current one
-        { 3, 5, "nope", 5, "Underwater", 0 },          // unknown name: nothing
-        { 3, 5, "Underwater", 5, "Underwater", 0 },    // factory presets cannot be deleted
+        { 1, 41, "U0", 40, "Warm Synth Filter", 1 }, // the only one, current: last factory preset
+        { 3, 43, "U0", 42, "U2", 1 }, // before the current one
+        { 3, 42, "U1", 42, "U2", 1 }, // the current one: the following takes its place
+        { 3, 43, "U2", 42, "U1", 1 }, // the current and last one
+        { 3, 41, "U2", 41, "U0", 1 }, // after the current one
+        { 3, 5, "nope", 5, "Underwater", 0 }, // unknown name: nothing
+        { 3, 5, "Underwater", 5, "Underwater", 0 }, // factory presets cannot be deleted
     };
 
     for (const auto& c : cases)
@@ -261,13 +278,19 @@ TEST (PresetManager, RenameTrimsAndRefusesCollisions)
     p.manager->setCurrentIndex (41);
     const auto signature = p.manager->getPresets()[41].signature();
 
-    struct Case { const char* from; const char* to; bool changes; const char* result; };
+    struct Case
+    {
+        const char* from;
+        const char* to;
+        bool changes;
+        const char* result;
+    };
     const Case cases[] = {
         { "Mine", "", false, "Mine" },
         { "", "New", false, "Mine" },
         { "Mine", "   ", false, "Mine" },
         { "Mine", "Mine", false, "Mine" },
-        { "Mine", "  Funk Wah  ", false, "Mine" },   // a factory name, after trimming
+        { "Mine", "  Funk Wah  ", false, "Mine" }, // a factory name, after trimming
         { "Mine", "Other", false, "Mine" },
         { "Bass Filter", "Renamed", false, "Mine" }, // factory presets keep their names
         { "Mine", "  Fresh Name ", true, "Fresh Name" },

@@ -12,10 +12,25 @@ TEST (PresetRecord, DefaultValuesAndAttributeOrderAreThoseOfTheFileFormat)
     const PresetRecord r;
     // A preset's mix defaults to fully wet, unlike the host's half; everything else as the host.
     const std::pair<const char*, float> defaults[] = {
-        { "mode", 0 }, { "speed", 1.0f }, { "range", 500.0f }, { "resonance", 0.707f }, { "mix", 100.0f },
-        { "tempoSync", 0 }, { "filterType", 0 }, { "bypass", 0 }, { "depth", 2.0f }, { "sensitivity", 6.0f },
-        { "attack", 1.5f }, { "output", 50.0f }, { "quality", 2.0f }, { "lfoWaveform", 0 }, { "cabinet", 0 },
-        { "cabinet2mic", 0 }, { "cabinetRate", 6.8f }, { "cabinetMicSpacing", 180.0f }, { "cabinetMicAngle", 0 },
+        { "mode", 0 },
+        { "speed", 1.0f },
+        { "range", 500.0f },
+        { "resonance", 0.707f },
+        { "mix", 100.0f },
+        { "tempoSync", 0 },
+        { "filterType", 0 },
+        { "bypass", 0 },
+        { "depth", 2.0f },
+        { "sensitivity", 6.0f },
+        { "attack", 1.5f },
+        { "output", 50.0f },
+        { "quality", 2.0f },
+        { "lfoWaveform", 0 },
+        { "cabinet", 0 },
+        { "cabinet2mic", 0 },
+        { "cabinetRate", 6.8f },
+        { "cabinetMicSpacing", 180.0f },
+        { "cabinetMicAngle", 0 },
         { "otaModel", 0 },
     };
     for (const auto& [id, value] : defaults)
@@ -68,20 +83,25 @@ TEST (PresetRecord, ReadingClampsToPresetRangesWithQualityWiderThanTheHostAndWra
 
 TEST (PresetRecord, TextFromAFileIsParsedAndJunkTakesDefaults)
 {
-    struct Case { const char* id; const char* text; float expected; };
+    struct Case
+    {
+        const char* id;
+        const char* text;
+        float expected;
+    };
     const Case cases[] = {
         { "range", "1234.5", 1234.5f },
         { "mode", "2", 2.0f },
-        { "mode", "1.9", 1.0f },           // ints truncate
+        { "mode", "1.9", 1.0f }, // ints truncate
         { "bypass", "1", 1.0f },
         { "cabinet2mic", "0", 0.0f },
-        { "range", "nan", 500.0f },        // not a number: the default
-        { "speed", "inf", 15.0f },         // clamps
+        { "range", "nan", 500.0f }, // not a number: the default
+        { "speed", "inf", 15.0f }, // clamps
         { "resonance", "-1e300", 0.5f },
         { "tempoSync", "99999999999999", 7.0f },
         { "filterType", "-99999999999999", 0.0f },
         { "mix", "", 100.0f },
-        { "output", "abc", 0.0f },         // text without digits reads as zero, like the framework
+        { "output", "abc", 0.0f }, // text without digits reads as zero, like the framework
         { "cabinetMicAngle", "720.5", 0.5f },
         { "cabinetMicAngle", "-0.00001", 0.0f }, // never 360 itself
         { "cabinetMicAngle", "nan", 0.0f },
@@ -106,10 +126,25 @@ TEST (PresetRecord, ValueTreeRoundTripKeepsEveryField)
     r.author = "User";
     r.isFactory = false;
     const std::pair<const char*, float> values[] = {
-        { "mode", 2.0f }, { "speed", 0.37f }, { "range", 2345.6f }, { "resonance", 9.1f }, { "mix", 12.3f },
-        { "tempoSync", 6.0f }, { "filterType", 3.0f }, { "bypass", 1.0f }, { "depth", 3.3f }, { "sensitivity", 11.0f },
-        { "attack", 44.4f }, { "output", 99.9f }, { "quality", 5.0f }, { "lfoWaveform", 4.0f }, { "cabinet", 2.0f },
-        { "cabinet2mic", 1.0f }, { "cabinetRate", 0.15f }, { "otaModel", 1.0f }, { "cabinetMicSpacing", 12.5f },
+        { "mode", 2.0f },
+        { "speed", 0.37f },
+        { "range", 2345.6f },
+        { "resonance", 9.1f },
+        { "mix", 12.3f },
+        { "tempoSync", 6.0f },
+        { "filterType", 3.0f },
+        { "bypass", 1.0f },
+        { "depth", 3.3f },
+        { "sensitivity", 11.0f },
+        { "attack", 44.4f },
+        { "output", 99.9f },
+        { "quality", 5.0f },
+        { "lfoWaveform", 4.0f },
+        { "cabinet", 2.0f },
+        { "cabinet2mic", 1.0f },
+        { "cabinetRate", 0.15f },
+        { "otaModel", 1.0f },
+        { "cabinetMicSpacing", 12.5f },
         { "cabinetMicAngle", 359.9f },
     };
     for (const auto& [id, value] : values)

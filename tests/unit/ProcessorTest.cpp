@@ -33,7 +33,11 @@ TEST (Processor, AcceptsMonoOrStereoInToStereoOutOnly)
 {
     velmor::VelmorZUV1Processor p;
     using Set = juce::AudioChannelSet;
-    struct Case { Set in, out; bool accepted; };
+    struct Case
+    {
+        Set in, out;
+        bool accepted;
+    };
     const Case cases[] = {
         { Set::mono(), Set::stereo(), true },
         { Set::stereo(), Set::stereo(), true },
@@ -84,7 +88,11 @@ TEST (Processor, TailIsTheResonanceDecayTimeWithinBounds)
     EXPECT_LE (fresh.getTailLengthSeconds(), 2.0);
 
     // Envelope mode on silence holds the cutoff at "range", so the tail is the decay time there.
-    struct Case { float range, resonance; double expected; };
+    struct Case
+    {
+        float range, resonance;
+        double expected;
+    };
     for (const auto& c : { Case { 80.0f, 10.0f, 6.907755278982137 * 10.0 / (juce::MathConstants<double>::pi * 80.0) },
                            Case { 3000.0f, 0.5f, 0.001 } })
     {
@@ -199,13 +207,36 @@ TEST (Processor, ProcessBlockNeverAllocates)
     // The cabinet change holds for three seconds, long enough for the cabinet's smoothers to come
     // to rest and its settled path to run. Then silence, long enough to sleep, changes while
     // asleep, and sound that wakes it.
-    struct Change { const char* id; float value; int blocks = 12; bool silent = false; };
+    struct Change
+    {
+        const char* id;
+        float value;
+        int blocks = 12;
+        bool silent = false;
+    };
     const Change changes[] = {
-        { "mode", 1 }, { "quality", 3 }, { "filterType", 2 }, { "otaModel", 1 }, { "cabinet", 2 },
-        { "quality", 0 }, { "mode", 2 }, { "lfoWaveform", 4 }, { "quality", 1 }, { "bypass", 1 },
-        { "output", 80 }, { "tempoSync", 5 }, { "bypass", 0 }, { "cabinet", 0 }, { "quality", 2 },
-        { "cabinet", 2, 500 }, { "mode", 1, 600, true }, { "range", 900, 100, true }, { "quality", 3, 300, true },
-        { "lfoWaveform", 1, 12 }, { "mix", 40, 400, true }, { "mode", 0, 12 },
+        { "mode", 1 },
+        { "quality", 3 },
+        { "filterType", 2 },
+        { "otaModel", 1 },
+        { "cabinet", 2 },
+        { "quality", 0 },
+        { "mode", 2 },
+        { "lfoWaveform", 4 },
+        { "quality", 1 },
+        { "bypass", 1 },
+        { "output", 80 },
+        { "tempoSync", 5 },
+        { "bypass", 0 },
+        { "cabinet", 0 },
+        { "quality", 2 },
+        { "cabinet", 2, 500 },
+        { "mode", 1, 600, true },
+        { "range", 900, 100, true },
+        { "quality", 3, 300, true },
+        { "lfoWaveform", 1, 12 },
+        { "mix", 40, 400, true },
+        { "mode", 0, 12 },
     };
 
     std::size_t allocations = 0;

@@ -16,8 +16,8 @@ using namespace velmor::test;
 
 namespace
 {
-    constexpr double rate = 48000.0;
-    constexpr int block = 512;
+constexpr double rate = 48000.0;
+constexpr int block = 512;
 }
 
 // The filter runs at 1, 2, 4 or 8 times the host rate; whatever the chain, the reported latency is
@@ -25,7 +25,11 @@ namespace
 // settings is not.
 TEST (Oversampling, ImpulseWithDryMixArrivesAtTheChainDelay)
 {
-    struct Case { int quality; double delay; };
+    struct Case
+    {
+        int quality;
+        double delay;
+    };
     for (const auto& c : { Case { 0, 64.0 }, Case { 1, 64.0 }, Case { 2, 64.5 }, Case { 3, 64.25 } })
     {
         PreparedProcessor fx;
@@ -65,10 +69,10 @@ TEST (Oversampling, LatencyIsSixtyFourAtEveryRateQualityAndAfterSwitching)
             EXPECT_EQ (fx.processor->getEngine().getCurrentChain(), quality);
 
             const auto input = sineSignal (12 * block, r, 440.0, 440.0, 0.3f);
-            runBlocks (fx, input, block, [&] (int b) {
+            runBlocks (fx, input, block, [&] (int b)
+                       {
                 fx.set ("quality", (float) ((quality + b) % 4));
-                EXPECT_EQ (fx.processor->getLatencySamples(), 64);
-            });
+                EXPECT_EQ (fx.processor->getLatencySamples(), 64); });
             EXPECT_EQ (fx.processor->getLatencySamples(), 64);
         }
     }
@@ -80,7 +84,10 @@ TEST (Oversampling, LatencyIsSixtyFourAtEveryRateQualityAndAfterSwitching)
 // each chain's output is known from a processor that never switches.
 TEST (Oversampling, QualitySwitchHoldsTheOldChainThenFadesWithEqualPower)
 {
-    struct Case { int from, to, oldAlone; };
+    struct Case
+    {
+        int from, to, oldAlone;
+    };
     for (const auto& c : { Case { 2, 3, 0 }, Case { 2, 0, 64 }, Case { 0, 1, 15 }, Case { 3, 2, 5 }, Case { 1, 0, 64 } })
     {
         const int primeBlocks = 20, otherBlocks = 24, recorded = 3;
@@ -99,7 +106,8 @@ TEST (Oversampling, QualitySwitchHoldsTheOldChainThenFadesWithEqualPower)
 
         const auto& engine = fx.processor->getEngine();
         const int requestBlock = primeBlocks + otherBlocks;
-        const auto out = runBlocks (fx, input, block, [&] (int b) {
+        const auto out = runBlocks (fx, input, block, [&] (int b)
+                                    {
             if (b == primeBlocks)
                 fx.set ("quality", (float) c.from);
             if (b == requestBlock)
@@ -112,8 +120,7 @@ TEST (Oversampling, QualitySwitchHoldsTheOldChainThenFadesWithEqualPower)
                 // The fade spans the old-alone part plus one block.
                 EXPECT_EQ (engine.getCurrentChain(), c.oldAlone > 0 ? c.from : c.to);
                 EXPECT_EQ (engine.getPendingChain(), c.to);
-            }
-        });
+            } });
         const auto a = runBlocks (oldOnly, input, block);
         const auto b = runBlocks (newOnly, input, block);
         EXPECT_EQ (engine.getCurrentChain(), c.to);
@@ -159,8 +166,15 @@ TEST (Oversampling, QualitySwitchHoldsTheOldChainThenFadesWithEqualPower)
 // lets the running switch finish and then starts a switch back.
 TEST (Oversampling, BackAndForthRequestsEndOnTheLastOne)
 {
-    struct Step { int requested, current, pending; };
-    struct Case { const char* name; std::vector<Step> steps; };
+    struct Step
+    {
+        int requested, current, pending;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps;
+    };
     const Case cases[] = {
         { "restart toward the newest", { { 0, 2, 0 }, { 1, 2, 1 }, { 1, 1, 1 } } },
         { "back to the one still heard", { { 0, 2, 0 }, { 2, 0, 0 }, { 2, 0, 2 }, { 2, 2, 2 } } },
@@ -175,15 +189,15 @@ TEST (Oversampling, BackAndForthRequestsEndOnTheLastOne)
         const auto input = sineSignal ((int) c.steps.size() * block, rate, 300.0, 300.0, 0.3f);
         const auto& engine = fx.processor->getEngine();
 
-        runBlocks (fx, input, block, [&] (int b) {
+        runBlocks (fx, input, block, [&] (int b)
+                   {
             if (b > 0)
             {
                 const auto& done = c.steps[(size_t) b - 1];
                 EXPECT_EQ (engine.getCurrentChain(), done.current) << c.name << " after block " << b - 1;
                 EXPECT_EQ (engine.getPendingChain(), done.pending) << c.name << " after block " << b - 1;
             }
-            fx.set ("quality", (float) c.steps[(size_t) b].requested);
-        });
+            fx.set ("quality", (float) c.steps[(size_t) b].requested); });
 
         EXPECT_EQ (engine.getCurrentChain(), c.steps.back().current) << c.name;
         EXPECT_EQ (engine.getPendingChain(), c.steps.back().pending) << c.name;

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <complex>
 #include <cmath>
+#include <complex>
 #include <cstring>
 
 using namespace velmor;
@@ -18,46 +18,46 @@ using namespace velmor::test;
 
 namespace
 {
-    constexpr double rate = 48000.0;
-    constexpr int block = 512;
+constexpr double rate = 48000.0;
+constexpr int block = 512;
 
-    /** Short-term phase of a sine of known frequency, as delay in milliseconds, every hop samples. */
-    std::vector<double> delayTrackMs (const std::vector<float>& out, double hz, int from, int to, int hop)
+/** Short-term phase of a sine of known frequency, as delay in milliseconds, every hop samples. */
+std::vector<double> delayTrackMs (const std::vector<float>& out, double hz, int from, int to, int hop)
+{
+    const double w = 2.0 * juce::MathConstants<double>::pi * hz / rate;
+    const int period = (int) std::lround (rate / hz);
+    std::vector<double> track;
+    double previous = 0.0, unwrap = 0.0;
+
+    for (int start = from; start + period <= to; start += hop)
     {
-        const double w = 2.0 * juce::MathConstants<double>::pi * hz / rate;
-        const int period = (int) std::lround (rate / hz);
-        std::vector<double> track;
-        double previous = 0.0, unwrap = 0.0;
-
-        for (int start = from; start + period <= to; start += hop)
+        double i = 0.0, q = 0.0;
+        for (int k = start; k < start + period; ++k)
         {
-            double i = 0.0, q = 0.0;
-            for (int k = start; k < start + period; ++k)
-            {
-                i += out[(size_t) k] * std::cos (w * k);
-                q += out[(size_t) k] * std::sin (w * k);
-            }
-
-            double phase = std::atan2 (-i, q);
-            if (! track.empty())
-            {
-                while (phase + unwrap - previous > juce::MathConstants<double>::pi)
-                    unwrap -= 2.0 * juce::MathConstants<double>::pi;
-                while (phase + unwrap - previous < -juce::MathConstants<double>::pi)
-                    unwrap += 2.0 * juce::MathConstants<double>::pi;
-            }
-            previous = phase + unwrap;
-            track.push_back (previous / w / rate * 1000.0);
+            i += out[(size_t) k] * std::cos (w * k);
+            q += out[(size_t) k] * std::sin (w * k);
         }
 
-        return track;
+        double phase = std::atan2 (-i, q);
+        if (! track.empty())
+        {
+            while (phase + unwrap - previous > juce::MathConstants<double>::pi)
+                unwrap -= 2.0 * juce::MathConstants<double>::pi;
+            while (phase + unwrap - previous < -juce::MathConstants<double>::pi)
+                unwrap += 2.0 * juce::MathConstants<double>::pi;
+        }
+        previous = phase + unwrap;
+        track.push_back (previous / w / rate * 1000.0);
     }
 
-    double peakToPeak (const std::vector<double>& v)
-    {
-        const auto [lo, hi] = std::minmax_element (v.begin(), v.end());
-        return *hi - *lo;
-    }
+    return track;
+}
+
+double peakToPeak (const std::vector<double>& v)
+{
+    const auto [lo, hi] = std::minmax_element (v.begin(), v.end());
+    return *hi - *lo;
+}
 }
 
 TEST (RotaryCabinet, RotorSineIsExactAtQuarterTurnsAndCloseElsewhere)
@@ -90,10 +90,10 @@ TEST (RotaryCabinet, CubicReadReproducesAStraightLineAcrossTheWrap)
 
 namespace
 {
-    bool sameBits (float a, float b)
-    {
-        return std::memcmp (&a, &b, sizeof (a)) == 0;
-    }
+bool sameBits (float a, float b)
+{
+    return std::memcmp (&a, &b, sizeof (a)) == 0;
+}
 }
 
 // The kernels run as float for one channel and as SIMD lanes for two: every lane must give the
@@ -200,7 +200,13 @@ TEST (RotaryCabinet, MonoAndStereoLoopsGiveTheSameBitsPerChannel)
 // same input gives the same bits, at every rate, in both modes, mono and stereo, one and two mics.
 TEST (RotaryCabinet, BlockLengthNeverChangesASample)
 {
-    struct Case { double hostRate; Cabinet mode; int channels; bool twoMics; };
+    struct Case
+    {
+        double hostRate;
+        Cabinet mode;
+        int channels;
+        bool twoMics;
+    };
     for (const auto& c : { Case { 8000.0, Cabinet::full, 2, true }, Case { 8000.0, Cabinet::full, 1, false },
                            Case { 22050.0, Cabinet::subtle, 2, false }, Case { 44100.0, Cabinet::full, 2, false },
                            Case { 48000.0, Cabinet::full, 1, false }, Case { 96000.0, Cabinet::subtle, 1, false },
@@ -263,7 +269,12 @@ TEST (RotaryCabinet, BlockLengthNeverChangesASample)
 
 TEST (RotaryCabinet, LineHoldsFiveMillisecondsPlusFourSamples)
 {
-    struct Case { double hostRate; int lineSize; float baseDelay; };
+    struct Case
+    {
+        double hostRate;
+        int lineSize;
+        float baseDelay;
+    };
     for (const auto& c : { Case { 44100.0, 225, 44.1f }, Case { 48000.0, 244, 48.0f },
                            Case { 96000.0, 484, 96.0f }, Case { 4000.0, 44, 8.0f } })
     {
@@ -282,7 +293,13 @@ TEST (RotaryCabinet, LineHoldsFiveMillisecondsPlusFourSamples)
 // octave in Full) and the open corner at 20 kHz. A later mode change glides instead.
 TEST (RotaryCabinet, FreshStartSnapsTheModeTargets)
 {
-    struct Case { int mode; float depth; double toneHz; float steep; };
+    struct Case
+    {
+        int mode;
+        float depth;
+        double toneHz;
+        float steep;
+    };
     for (const auto& c : { Case { 1, 0.35f, 5000.0, 0.0f }, Case { 2, 0.65f, 1500.0, 1.0f } })
     {
         RotaryCabinet cab;
@@ -340,11 +357,16 @@ TEST (RotaryCabinet, MicAngleGlidesAlongTheShorterArc)
 // the signal before it, run as Subtle while fading out after "Direct", then not run at all.
 TEST (CabinetStage, MatchesAStandaloneCabinetWithItsOnOffCrossfade)
 {
-    struct Case { int mode; bool twoMics; };
+    struct Case
+    {
+        int mode;
+        bool twoMics;
+    };
     for (const auto& c : { Case { 1, false }, Case { 2, false }, Case { 2, true }, Case { 1, true } })
     {
         const auto input = sineSignal (16 * block, rate, 330.0, 523.0, 0.4f, 0.3);
-        const auto onAt = [] (int b) { return b >= 4 && b < 12; };
+        const auto onAt = [] (int b)
+        { return b >= 4 && b < 12; };
 
         PreparedProcessor ref, fx;
         for (auto* p : { &ref, &fx })
@@ -356,7 +378,8 @@ TEST (CabinetStage, MatchesAStandaloneCabinetWithItsOnOffCrossfade)
         }
 
         const auto dry = runBlocks (ref, input, block);
-        const auto out = runBlocks (fx, input, block, [&] (int b) { fx.set ("cabinet", onAt (b) ? (float) c.mode : 0.0f); });
+        const auto out = runBlocks (fx, input, block, [&] (int b)
+                                    { fx.set ("cabinet", onAt (b) ? (float) c.mode : 0.0f); });
 
         RotaryCabinet cab;
         cab.prepare (rate);
@@ -406,7 +429,11 @@ TEST (CabinetStage, MatchesAStandaloneCabinetWithItsOnOffCrossfade)
 // a signal only on the left reaches both sides.
 TEST (CabinetStage, TwoMicsAtZeroSpacingGiveIdenticalChannels)
 {
-    struct Case { float spacing; bool identical; };
+    struct Case
+    {
+        float spacing;
+        bool identical;
+    };
     for (const auto& c : { Case { 0.0f, true }, Case { 90.0f, false } })
     {
         auto input = sineSignal (430 * block, rate, 440.0, 440.0, 0.5f);
@@ -441,7 +468,11 @@ TEST (CabinetStage, TwoMicsAtZeroSpacingGiveIdenticalChannels)
 // small phase wobble of its brightness filter.
 TEST (CabinetStage, FullHasPitchVibratoAndSubtleNone)
 {
-    struct Case { int mode; double minMs, maxMs; };
+    struct Case
+    {
+        int mode;
+        double minMs, maxMs;
+    };
     for (const auto& c : { Case { 2, 0.75, 1.3 }, Case { 1, 0.0, 0.06 } })
     {
         const auto input = sineSignal (141 * block, rate, 200.0, 200.0, 0.5f);
@@ -464,7 +495,10 @@ TEST (CabinetStage, FullHasPitchVibratoAndSubtleNone)
 // jump or dropout (Full reads its delay lines from the first sample).
 TEST (CabinetStage, QualitySwitchHandsTheRotorOverWithoutAClick)
 {
-    struct Case { int from, to; };
+    struct Case
+    {
+        int from, to;
+    };
     for (const auto& c : { Case { 2, 3 }, Case { 2, 0 }, Case { 0, 1 }, Case { 3, 1 } })
     {
         const int blocks = 40, switchBlock = 30;
@@ -482,7 +516,8 @@ TEST (CabinetStage, QualitySwitchHandsTheRotorOverWithoutAClick)
         const auto& engine = fx.processor->getEngine();
         bool handedOver = false;
         const auto plain = runBlocks (ref, input, block);
-        const auto out = runBlocks (fx, input, block, [&] (int b) {
+        const auto out = runBlocks (fx, input, block, [&] (int b)
+                                    {
             if (b == switchBlock)
                 fx.set ("quality", (float) c.to);
             if (b > switchBlock && ! handedOver && engine.getCurrentChain() == c.to)
@@ -490,11 +525,11 @@ TEST (CabinetStage, QualitySwitchHandsTheRotorOverWithoutAClick)
                 handedOver = true;
                 EXPECT_EQ (engine.getChain (c.to).cabinet.state.rotorPhase, engine.getChain (c.from).cabinet.state.rotorPhase);
                 EXPECT_EQ (engine.getChain (c.to).cabinet.state.writePosition, engine.getChain (c.from).cabinet.state.writePosition);
-            }
-        });
+            } });
         EXPECT_TRUE (handedOver) << c.from << " -> " << c.to;
 
-        const auto largestStep = [&] (const StereoSignal& s) {
+        const auto largestStep = [&] (const StereoSignal& s)
+        {
             double worst = 0.0;
             for (int ch = 0; ch < 2; ++ch)
                 for (int k = switchBlock * block; k < (switchBlock + 5) * block; ++k)

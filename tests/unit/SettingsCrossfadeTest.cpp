@@ -11,46 +11,46 @@ using namespace velmor;
 
 namespace
 {
-    struct EngineRun
+struct EngineRun
+{
+    AudioEngine engine;
+    BlockSettings settings;
+    juce::AudioBuffer<float> buffer;
+    int blockSize;
+    long long sample = 0;
+    float previousOut = 0.0f;
+    float largestJump = 0.0f;
+
+    EngineRun (Quality quality, int block, double rate = 48000.0) : buffer (2, block), blockSize (block)
     {
-        AudioEngine engine;
-        BlockSettings settings;
-        juce::AudioBuffer<float> buffer;
-        int blockSize;
-        long long sample = 0;
-        float previousOut = 0.0f;
-        float largestJump = 0.0f;
+        settings.quality = quality;
+        settings.mix = 1.0f;
+        settings.resonance = 4.0f;
+        engine.prepare (rate, block, 2, 2, settings, quality);
+    }
 
-        EngineRun (Quality quality, int block, double rate = 48000.0) : buffer (2, block), blockSize (block)
+    void block()
+    {
+        for (int k = 0; k < blockSize; ++k, ++sample)
+            for (int ch = 0; ch < 2; ++ch)
+                buffer.setSample (ch, k, 0.3f * std::sin (0.0131f * (float) sample));
+
+        engine.process (buffer, 2, 2, settings, std::nullopt);
+
+        for (int k = 0; k < blockSize; ++k)
         {
-            settings.quality = quality;
-            settings.mix = 1.0f;
-            settings.resonance = 4.0f;
-            engine.prepare (rate, block, 2, 2, settings, quality);
+            const float y = buffer.getSample (0, k);
+            largestJump = std::max (largestJump, std::abs (y - previousOut));
+            previousOut = y;
         }
+    }
 
-        void block()
-        {
-            for (int k = 0; k < blockSize; ++k, ++sample)
-                for (int ch = 0; ch < 2; ++ch)
-                    buffer.setSample (ch, k, 0.3f * std::sin (0.0131f * (float) sample));
-
-            engine.process (buffer, 2, 2, settings, std::nullopt);
-
-            for (int k = 0; k < blockSize; ++k)
-            {
-                const float y = buffer.getSample (0, k);
-                largestJump = std::max (largestJump, std::abs (y - previousOut));
-                previousOut = y;
-            }
-        }
-
-        void blocks (int count)
-        {
-            for (int i = 0; i < count; ++i)
-                block();
-        }
-    };
+    void blocks (int count)
+    {
+        for (int i = 0; i < count; ++i)
+            block();
+    }
+};
 }
 
 TEST (SettingsCrossfade, OtaModelChangeFadesOverTwentyFiveMillisecondsBelowHigh)
@@ -84,12 +84,21 @@ TEST (SettingsCrossfade, LongBlocksFadeWithinTheBlock)
 
 TEST (SettingsCrossfade, OtherSteppedChangesAndHighQualityFadeWithinOneBlock)
 {
-    struct Case { Quality quality; const char* what; void (*change) (BlockSettings&); };
+    struct Case
+    {
+        Quality quality;
+        const char* what;
+        void (*change) (BlockSettings&);
+    };
     const Case cases[] = {
-        { Quality::high, "OTA model at High", [] (BlockSettings& s) { s.otaModel = OtaModel::smooth; } },
-        { Quality::standard, "filter type", [] (BlockSettings& s) { s.filterType = Response::highpass; } },
-        { Quality::off, "mode", [] (BlockSettings& s) { s.mode = Mode::sampleHold; } },
-        { Quality::eco, "waveform", [] (BlockSettings& s) { s.lfoWaveform = Waveform::sawtooth; } },
+        { Quality::high, "OTA model at High", [] (BlockSettings& s)
+          { s.otaModel = OtaModel::smooth; } },
+        { Quality::standard, "filter type", [] (BlockSettings& s)
+          { s.filterType = Response::highpass; } },
+        { Quality::off, "mode", [] (BlockSettings& s)
+          { s.mode = Mode::sampleHold; } },
+        { Quality::eco, "waveform", [] (BlockSettings& s)
+          { s.lfoWaveform = Waveform::sawtooth; } },
     };
 
     for (const auto& c : cases)

@@ -10,25 +10,25 @@ using velmor::test::TempFolder;
 
 namespace
 {
-    PresetRecord userRecord (const juce::String& name, float range = 500.0f)
-    {
-        PresetRecord r;
-        r.name = name;
-        r.category = "User";
-        r.author = "User";
-        r.isFactory = false;
-        r.setParameterValue ("range", range);
-        return r;
-    }
+PresetRecord userRecord (const juce::String& name, float range = 500.0f)
+{
+    PresetRecord r;
+    r.name = name;
+    r.category = "User";
+    r.author = "User";
+    r.isFactory = false;
+    r.setParameterValue ("range", range);
+    return r;
+}
 
-    bool writeAll (UserPresetStore& store, std::vector<PresetRecord> list) { return store.write (list); }
-    bool writeAll (UserPresetStore&& store, std::vector<PresetRecord> list) { return store.write (list); }
+bool writeAll (UserPresetStore& store, std::vector<PresetRecord> list) { return store.write (list); }
+bool writeAll (UserPresetStore&& store, std::vector<PresetRecord> list) { return store.write (list); }
 
-    std::vector<PresetRecord> loadFrom (const TempFolder& temp)
-    {
-        UserPresetStore store (temp.presets());
-        return store.load();
-    }
+std::vector<PresetRecord> loadFrom (const TempFolder& temp)
+{
+    UserPresetStore store (temp.presets());
+    return store.load();
+}
 }
 
 TEST (UserPresetStore, DefaultFolderIsUnderTheUserApplicationData)
@@ -74,8 +74,13 @@ TEST (UserPresetStore, AwkwardNamesRoundTripUnchanged)
 {
     TempFolder temp;
     const juce::String names[] = {
-        "Quote \" and 'apostrophe'", "<tag> & ampersand &amp;", juce::String::fromUTF8 ("Gr\xc3\xbc\xc3\x9f \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x8e\xb8"),
-        juce::String::repeatedString ("Long name ", 500), "  padded  ", "tab\there", "new\nline",
+        "Quote \" and 'apostrophe'",
+        "<tag> & ampersand &amp;",
+        juce::String::fromUTF8 ("Gr\xc3\xbc\xc3\x9f \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x8e\xb8"),
+        juce::String::repeatedString ("Long name ", 500),
+        "  padded  ",
+        "tab\there",
+        "new\nline",
     };
     std::vector<PresetRecord> records;
     for (const auto& n : names)
@@ -92,14 +97,19 @@ TEST (UserPresetStore, AwkwardNamesRoundTripUnchanged)
 
 TEST (UserPresetStore, LoadRulesForSchemaChildrenAndFlags)
 {
-    struct Case { const char* document; std::vector<const char*> names; };
+    struct Case
+    {
+        const char* document;
+        std::vector<const char*> names;
+    };
     const Case cases[] = {
-        { "<UserPresets><Preset name=\"v1\"/></UserPresets>", { "v1" } },                       // no schema: version 1
+        { "<UserPresets><Preset name=\"v1\"/></UserPresets>", { "v1" } }, // no schema: version 1
         { "<UserPresets schemaVersion=\"3\"><Preset name=\"a\"/><Other name=\"x\"/><preset name=\"y\"/>"
-          "<Preset name=\"b\" isFactory=\"1\"/></UserPresets>", { "a", "b" } },
-        { "<UserPresets schemaVersion=\"4\"><Preset name=\"new\"/></UserPresets>", {} },       // newer: ignored
-        { "<Anything schemaVersion=\"2\"><Preset/></Anything>", { "Untitled" } },              // root name not checked
-        { "<UserPresets schemaVersion=\"3\"><Preset name=\"cut", {} },                          // truncated
+          "<Preset name=\"b\" isFactory=\"1\"/></UserPresets>",
+          { "a", "b" } },
+        { "<UserPresets schemaVersion=\"4\"><Preset name=\"new\"/></UserPresets>", {} }, // newer: ignored
+        { "<Anything schemaVersion=\"2\"><Preset/></Anything>", { "Untitled" } }, // root name not checked
+        { "<UserPresets schemaVersion=\"3\"><Preset name=\"cut", {} }, // truncated
         { "not xml at all", {} },
         { "", {} },
     };
@@ -247,17 +257,23 @@ TEST (SafeXml, RefusesDeepOrHiddenNesting)
 
 TEST (SafeXml, OnlyWellFormedTextIsDecoded)
 {
-    struct Case { const char* bytes; size_t size; bool ok; const char* text; };
+    struct Case
+    {
+        const char* bytes;
+        size_t size;
+        bool ok;
+        const char* text;
+    };
     const Case cases[] = {
         { "plain", 5, true, "plain" },
         { "\xef\xbb\xbfwith mark", 12, true, "with mark" },
         { "stop\0here", 9, true, "stop" },
         { "\xc3\xa9t\xc3\xa9", 6, true, "\xc3\xa9t\xc3\xa9" },
-        { "\xca\xca", 2, false, "" },          // a lead byte where a continuation belongs
-        { "cut \xe2\x82", 6, false, "" },      // truncated sequence
-        { "\xed\xa0\x80", 3, false, "" },      // surrogate
-        { "\xc0\xaf", 2, false, "" },          // overlong
-        { "\xf5\x80\x80\x80", 4, false, "" },  // beyond the code space
+        { "\xca\xca", 2, false, "" }, // a lead byte where a continuation belongs
+        { "cut \xe2\x82", 6, false, "" }, // truncated sequence
+        { "\xed\xa0\x80", 3, false, "" }, // surrogate
+        { "\xc0\xaf", 2, false, "" }, // overlong
+        { "\xf5\x80\x80\x80", 4, false, "" }, // beyond the code space
     };
     for (const auto& c : cases)
     {

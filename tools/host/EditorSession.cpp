@@ -25,14 +25,17 @@ namespace
         in the bundle's binary folder. */
     juce::String loadedPluginLibrary (juce::AudioPluginInstance& plugin)
     {
-        struct Search { juce::String bundleName, found; } search { juce::File (plugin.getPluginDescription().fileOrIdentifier).getFileNameWithoutExtension() + ".so", {} };
-        dl_iterate_phdr ([] (dl_phdr_info* info, size_t, void* data)
+        struct Search
         {
+            juce::String bundleName, found;
+        } search { juce::File (plugin.getPluginDescription().fileOrIdentifier).getFileNameWithoutExtension() + ".so", {} };
+        dl_iterate_phdr ([] (dl_phdr_info* info, size_t, void* data)
+                         {
             auto& s = *static_cast<Search*> (data);
             if (info->dlpi_name != nullptr && juce::String (info->dlpi_name).endsWith ("/" + s.bundleName))
                 s.found = info->dlpi_name;
-            return 0;
-        }, &search);
+            return 0; },
+                         &search);
         return search.found;
     }
 }
@@ -111,8 +114,8 @@ std::optional<juce::String> EditorSession::evaluate (const juce::String& script,
 std::optional<juce::Point<int>> EditorSession::screenCentreOf (const juce::String& selector)
 {
     const auto answer = evaluate ("(() => { const e = document.querySelector(" + juce::JSON::toString (selector) + ");"
-                                  " if (!e) return null; const r = e.getBoundingClientRect();"
-                                  " return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]; })()");
+                                                                                                                   " if (!e) return null; const r = e.getBoundingClientRect();"
+                                                                                                                   " return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]; })()");
     const auto point = answer.has_value() ? juce::JSON::fromString (*answer) : juce::var();
     if (! point.isArray() || point.size() != 2)
         return std::nullopt;
@@ -265,8 +268,7 @@ namespace
         std::map<int, long long> ticks;
         for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*", juce::File::findDirectories))
         {
-            const auto fields = juce::StringArray::fromTokens (entry.getFile().getChildFile ("stat").loadFileAsString()
-                                                                   .fromLastOccurrenceOf (")", false, false), true);
+            const auto fields = juce::StringArray::fromTokens (entry.getFile().getChildFile ("stat").loadFileAsString().fromLastOccurrenceOf (")", false, false), true);
             // After the name: state(0) ppid(1) ... utime(11) stime(12).
             if (fields.size() > 13)
                 ticks[entry.getFile().getFileName().getIntValue()] = fields[11].getLargeIntValue() + fields[12].getLargeIntValue();
@@ -388,9 +390,7 @@ juce::Image grabScreenArea (juce::Rectangle<int> area)
             for (int x = 0; x < area.getWidth(); ++x)
             {
                 const auto pixel = XGetPixel (shot, x, y);
-                image.setPixelAt (x, y, juce::Colour ((juce::uint8) ((pixel & shot->red_mask) >> 16),
-                                                      (juce::uint8) ((pixel & shot->green_mask) >> 8),
-                                                      (juce::uint8) (pixel & shot->blue_mask)));
+                image.setPixelAt (x, y, juce::Colour ((juce::uint8) ((pixel & shot->red_mask) >> 16), (juce::uint8) ((pixel & shot->green_mask) >> 8), (juce::uint8) (pixel & shot->blue_mask)));
             }
         XDestroyImage (shot);
     }

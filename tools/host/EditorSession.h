@@ -102,7 +102,11 @@ bool saveScreenArea (juce::Rectangle<int> area, const juce::File& png);
 
 /** CPU time (user and system) used so far by a process, or by a thread when given /proc's
     path of it ("/proc/<pid>/task/<tid>"), in seconds; and that entry's command name. */
-struct CpuUse { juce::String name; double seconds = 0.0; };
+struct CpuUse
+{
+    juce::String name;
+    double seconds = 0.0;
+};
 CpuUse cpuUseOf (const juce::File& procEntry);
 
 } // namespace velmor::host

@@ -9,11 +9,11 @@ namespace velmor::host
 
 juce::File defaultPluginBundle()
 {
-   #ifdef VELMOR_PLUGIN_BUNDLE
+#ifdef VELMOR_PLUGIN_BUNDLE
     return juce::File (VELMOR_PLUGIN_BUNDLE);
-   #else
+#else
     return {};
-   #endif
+#endif
 }
 
 LoadedPlugin loadPlugin (const juce::File& bundle, double sampleRate, int blockSize)
@@ -90,8 +90,8 @@ namespace
 
         char text[128] = {};
         XGetErrorText (display, error->error_code, text, (int) sizeof (text));
-        const auto line = juce::String ("x-error: ") + text + ", request code " + juce::String ((int) error->request_code)
-                        + ", resource " + juce::String::toHexString ((juce::int64) error->resourceid);
+        const auto line = juce::String ("x-error: ") + juce::String (text) + ", request code " + juce::String ((int) error->request_code)
+                          + ", resource " + juce::String::toHexString ((juce::int64) error->resourceid);
         if (reportFatalXError != nullptr)
             reportFatalXError (line);
         std::_Exit (exitCodeOnXError);
@@ -105,7 +105,9 @@ void installExitingXErrorHandler (void (*report) (const juce::String&))
     XSetErrorHandler (exitOnXError);
 }
 #else
-void installQuietXErrorHandler() {}
+void installQuietXErrorHandler()
+{
+}
 void installExitingXErrorHandler (void (*) (const juce::String&)) {}
 #endif
 

@@ -12,36 +12,36 @@
 
 namespace
 {
-    // The shortest text that reads back as the same float: 0.707f prints as 0.707.
-    std::string number (float v)
-    {
-        char text[32];
-        const auto end = std::to_chars (text, text + sizeof (text), v).ptr;
-        return std::string (text, end);
-    }
+// The shortest text that reads back as the same float: 0.707f prints as 0.707.
+std::string number (float v)
+{
+    char text[32];
+    const auto end = std::to_chars (text, text + sizeof (text), v).ptr;
+    return std::string (text, end);
+}
 
-    std::string quoted (const char* s)
+std::string quoted (const char* s)
+{
+    std::string out = "\"";
+    for (; *s != 0; ++s)
     {
-        std::string out = "\"";
-        for (; *s != 0; ++s)
-        {
-            if (*s == '"' || *s == '\\')
-                out += '\\';
-            out += *s;
-        }
-        return out + "\"";
+        if (*s == '"' || *s == '\\')
+            out += '\\';
+        out += *s;
     }
+    return out + "\"";
+}
 
-    const char* kindName (velmor::params::Kind kind)
+const char* kindName (velmor::params::Kind kind)
+{
+    switch (kind)
     {
-        switch (kind)
-        {
-            case velmor::params::Kind::real: return "real";
-            case velmor::params::Kind::choice: return "choice";
-            case velmor::params::Kind::toggle: return "toggle";
-        }
-        return "real";
+        case velmor::params::Kind::real: return "real";
+        case velmor::params::Kind::choice: return "choice";
+        case velmor::params::Kind::toggle: return "toggle";
     }
+    return "real";
+}
 } // namespace
 
 int main()

@@ -44,22 +44,26 @@ std::optional<juce::String> parseRenderOptions (const juce::StringArray& args, R
         }
         else if (arg == "-o" || arg == "--out")
         {
-            if (! next (value)) return "missing file after " + arg;
+            if (! next (value))
+                return "missing file after " + arg;
             options.output = juce::File::getCurrentWorkingDirectory().getChildFile (value);
         }
         else if (arg == "--plugin")
         {
-            if (! next (value)) return "missing path after --plugin";
+            if (! next (value))
+                return "missing path after --plugin";
             options.plugin = juce::File::getCurrentWorkingDirectory().getChildFile (value);
         }
         else if (arg == "-p" || arg == "--preset")
         {
-            if (! next (value)) return "missing name after " + arg;
+            if (! next (value))
+                return "missing name after " + arg;
             options.presetName = value;
         }
         else if (arg == "-s" || arg == "--set")
         {
-            if (! next (value)) return "missing ID=VALUE after " + arg;
+            if (! next (value))
+                return "missing ID=VALUE after " + arg;
             const auto id = value.upToFirstOccurrenceOf ("=", false, false).trim();
             const auto number = value.fromFirstOccurrenceOf ("=", false, false).trim();
 

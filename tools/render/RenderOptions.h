@@ -17,7 +17,7 @@ struct ParameterSetting
 struct RenderOptions
 {
     juce::File plugin;
-    juce::File input;           // empty: synthesise the demo signal
+    juce::File input; // empty: synthesise the demo signal
     juce::File output;
     std::vector<ParameterSetting> settings;
     juce::String presetName;

@@ -13,7 +13,7 @@
 
 namespace velmor::reference
 {
-inline float clampF (float x, float lo, float hi)    { return std::min (std::max (x, lo), hi); }
+inline float clampF (float x, float lo, float hi) { return std::min (std::max (x, lo), hi); }
 inline double clampD (double x, double lo, double hi) { return std::min (std::max (x, lo), hi); }
 
 // x^2 is formed once and 9 x^2 is 9 * (x * x).
@@ -64,7 +64,8 @@ inline float pow2Approx (float e)
 // Equal-power gains at position x (0..1) from a 1024-point quarter-cycle table, interpolated.
 inline void equalPowerGains (float x, float& cosGain, float& sinGain)
 {
-    static const auto table = [] {
+    static const auto table = []
+    {
         std::array<std::array<float, 2>, 1024> t {};
         for (int i = 0; i < 1024; ++i)
         {

@@ -107,7 +107,7 @@ struct FilterCore
     int alignment = 0;
     int mode = 0;
     float mix = 1.0f;
-    float mixInForce = 1.0f;   // the mix the last block ended at; a new one is glided to
+    float mixInForce = 1.0f; // the mix the last block ended at; a new one is glided to
     bool mixSettled = false;
     int filterType = 0;
     int pendingMode = 0;
