@@ -41,7 +41,7 @@ async function bundle(entry, loader) {
 // the meta tag says; character references read the same in every engine. The inline style and
 // script are ASCII already, so every character left is in the markup.
 export function asciiMarkup(html) {
-  return html.replace(/[^\x00-\x7f]/gu, (c) => `&#x${c.codePointAt(0).toString(16).toUpperCase()};`);
+  return html.replace(/[\u0080-\u{10ffff}]/gu, (c) => `&#x${c.codePointAt(0).toString(16).toUpperCase()};`);
 }
 
 async function writeIfChanged(path, data) {

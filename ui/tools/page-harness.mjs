@@ -100,7 +100,11 @@ export async function startSession({ scale = 1 } = {}) {
 export { fakeBackend };
 
 export async function takeEvents(page) {
-  return page.evaluate(() => window.__events.splice(0).map(({ name, payload }) => ({ name, ...payload })));
+  // A payload's own `name` (a preset's) comes back as `preset`, so it never hides the event's name.
+  return page.evaluate(() => window.__events.splice(0).map(({ name, payload }) => {
+    const { name: preset, ...rest } = payload || {};
+    return preset === undefined ? { name, ...rest } : { name, ...rest, preset };
+  }));
 }
 
 /** Centre of an element in page coordinates. */

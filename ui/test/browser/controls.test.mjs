@@ -210,7 +210,7 @@ test('tooltips: appear after 500 ms above the control with name, value and range
   await page.mouse.move(sh.x, sh.y);
   const delay = await shown;
   assert.ok(delay >= 495, `shown after ${delay} ms`);
-  let t = await tip();
+  const t = await tip();
   assert.deepEqual(t.lines, ['Mode', 'Sample/Hold', '3 modes']);
   const top = (await page.locator('.mode-btn[data-mode="1"]').boundingBox()).y;
   assert.ok(Math.abs(t.bottom - (top - 12)) < 1.5, `12 px above: ${t.bottom} vs ${top}`);

@@ -175,7 +175,7 @@ test('arrow keys never replace the sound: after a knob click or drag, power, a f
   const r = await centreOf(page, KNOB('range'));
   await page.mouse.click(r.x, r.y);
   await page.keyboard.press('ArrowLeft');
-  let events = await takeEvents(page);
+  const events = await takeEvents(page);
   assert.deepEqual(brief(events), ['begin range', 'set range', 'end range'], 'the clicked knob takes the key');
   await page.mouse.move(r.x, r.y);
   await page.mouse.down();

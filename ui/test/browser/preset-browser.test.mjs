@@ -242,7 +242,7 @@ test('search: live, case-insensitive, plain text for a hostile term, Enter loads
   assert.deepEqual(await takeEvents(page), []);
   await page.keyboard.press('Enter');
   assert.equal(await isOpen(), false);
-  assert.deepEqual(await takeEvents(page), [{ name: 'loadPreset', action: 'loadFactory', name: 'Sub Sweep' }], 'the favourite row comes first');
+  assert.deepEqual(await takeEvents(page), [{ name: 'loadPreset', action: 'loadFactory', preset: 'Sub Sweep' }], 'the favourite row comes first');
   assert.equal(await page.textContent('#presetName'), 'Sub Sweep');
 });
 
@@ -251,7 +251,7 @@ test('loading: a click loads the row as its kind; the chip names it; prev and ne
   await openBrowser();
   await rowSel('.user-presets', 'Funk Wah').click();
   assert.equal(await isOpen(), false);
-  assert.deepEqual(await takeEvents(page), [{ name: 'loadPreset', action: 'loadUser', name: 'Funk Wah' }]);
+  assert.deepEqual(await takeEvents(page), [{ name: 'loadPreset', action: 'loadUser', preset: 'Funk Wah' }]);
   assert.deepEqual(await page.evaluate(() => [window.VelmorParams.currentPresetType, document.getElementById('presetName').textContent, document.getElementById('presetSelector').getAttribute('aria-label')]),
     ['user', 'Funk Wah', 'Preset browser, currently Funk Wah']);
   // The processor's answer names the preset again; the user preset stays the current one.
@@ -260,7 +260,7 @@ test('loading: a click loads the row as its kind; the chip names it; prev and ne
 
   await openBrowser();
   await rowSel('.user-presets', 'Say "Hi"').click();
-  assert.deepEqual(await takeEvents(page), [{ name: 'loadPreset', action: 'loadUser', name: 'Say "Hi"' }]);
+  assert.deepEqual(await takeEvents(page), [{ name: 'loadPreset', action: 'loadUser', preset: 'Say "Hi"' }]);
 
   // Steps run over factory then user names and wrap; the selection follows.
   await page.evaluate(() => { window.VelmorParams.setCurrentPreset('Soft Touch'); });
@@ -273,30 +273,30 @@ test('loading: a click loads the row as its kind; the chip names it; prev and ne
   await page.keyboard.press('[');
   await page.click('#preset-modal-prev');
   assert.equal(await isOpen(), true);
-  assert.deepEqual((await takeEvents(page)).map((e) => `${e.action} ${e.name}`), [
+  assert.deepEqual((await takeEvents(page)).map((e) => `${e.action} ${e.preset}`), [
     'loadUser Say "Hi"', 'loadUser <b>bold</b>', 'loadUser Tom & Jerry', 'loadUser <b>bold</b>', 'loadUser Say "Hi"', 'loadFactory Soft Touch',
   ]);
   assert.deepEqual(await page.$$eval('.preset-item.selected', (rs) => rs.map((r) => r.dataset.presetName)), ['Soft Touch']);
   await page.click('#preset-modal-prev');
   await page.click('#preset-modal-prev');
-  assert.deepEqual((await takeEvents(page)).map((e) => e.name), ['Sub Sweep', 'Plain Entry']);
+  assert.deepEqual((await takeEvents(page)).map((e) => e.preset), ['Sub Sweep', 'Plain Entry']);
 
   // From the last user preset, next wraps to the first factory preset.
   await page.evaluate(() => { const vp = window.VelmorParams; vp.currentPreset = 'Funk Wah'; vp.currentPresetType = 'user'; });
   await page.click('#preset-modal-next');
-  assert.deepEqual(await takeEvents(page), [{ name: 'loadPreset', action: 'loadFactory', name: 'Classic Auto-Wah' }]);
+  assert.deepEqual(await takeEvents(page), [{ name: 'loadPreset', action: 'loadFactory', preset: 'Classic Auto-Wah' }]);
   // A name in neither list: next is the first, previous the second-last, as the processor steps.
   await page.evaluate(() => window.VelmorParams.setCurrentPreset('Default'));
   await page.click('#preset-modal-next');
   await page.evaluate(() => window.VelmorParams.setCurrentPreset('Default'));
   await page.click('#preset-modal-prev');
-  assert.deepEqual((await takeEvents(page)).map((e) => e.name), ['Classic Auto-Wah', 'Tom & Jerry']);
+  assert.deepEqual((await takeEvents(page)).map((e) => e.preset), ['Classic Auto-Wah', 'Tom & Jerry']);
 
   // Enter on a focused row loads it; panel keys do not act behind the browser.
   await rowSel('.preset-category:last-child', 'Soft Touch').focus();
   await page.keyboard.press(' ');
   assert.equal(await isOpen(), false);
-  assert.deepEqual(await takeEvents(page), [{ name: 'loadPreset', action: 'loadFactory', name: 'Soft Touch' }], 'Space loaded the row and did not switch the power');
+  assert.deepEqual(await takeEvents(page), [{ name: 'loadPreset', action: 'loadFactory', preset: 'Soft Touch' }], 'Space loaded the row and did not switch the power');
 });
 
 /** Clicks a button inside the page and times how long it stays in its confirming state. */
@@ -346,8 +346,8 @@ test('delete: the first click asks for 4 s, the second deletes once; the current
   assert.deepEqual(await page.$$eval('.preset-delete-btn.confirming', (bs) => bs.map((b) => b.dataset.deleteName)), ['Tom & Jerry']);
   await rowSel('.user-presets', 'Tom & Jerry').locator('.preset-delete-btn').click();
   assert.deepEqual(await takeEvents(page), [
-    { name: 'loadPreset', action: 'deleteUser', name: 'Tom & Jerry' },
-    { name: 'loadPreset', action: 'loadFactory', name: 'Classic Auto-Wah' },
+    { name: 'loadPreset', action: 'deleteUser', preset: 'Tom & Jerry' },
+    { name: 'loadPreset', action: 'loadFactory', preset: 'Classic Auto-Wah' },
   ]);
   assert.equal(await isOpen(), true, 'the browser stays, rebuilt');
   assert.deepEqual((await sections()).slice(0, 2), [['My Presets', 'u Say "Hi"', 'u <b>bold</b>', 'u Funk Wah'], ['Filter', '> Classic Auto-Wah', 'Funk Wah', 'Sub Sweep']]);
@@ -357,7 +357,7 @@ test('delete: the first click asks for 4 s, the second deletes once; the current
   await page.evaluate(() => { window.VelmorParams.currentPresetType = 'factory'; window.VelmorParams.setCurrentPreset('Funk Wah'); });
   await rowSel('.user-presets', 'Funk Wah').locator('.preset-delete-btn').click();
   await rowSel('.user-presets', 'Funk Wah').locator('.preset-delete-btn').click();
-  assert.deepEqual(await takeEvents(page), [{ name: 'loadPreset', action: 'deleteUser', name: 'Funk Wah' }]);
+  assert.deepEqual(await takeEvents(page), [{ name: 'loadPreset', action: 'deleteUser', preset: 'Funk Wah' }]);
   await page.keyboard.press('Escape');
 });
 

@@ -102,7 +102,7 @@ test('save dialog: the name is trimmed, empty names keep it open, and the field 
       continue;
     }
     assert.equal(s.open, false, c.typed);
-    assert.deepEqual(events, [{ name: 'loadPreset', action: 'saveUser', name: c.saved }]);
+    assert.deepEqual(events, [{ name: 'loadPreset', action: 'saveUser', preset: c.saved }]);
     const chip = await page.evaluate(() => [document.getElementById('presetName').textContent, document.getElementById('presetSelector').getAttribute('aria-label'), window.VelmorParams.currentPresetType]);
     assert.deepEqual(chip, [c.saved, `Preset browser, currently ${c.saved}`, 'user']);
   }
@@ -130,7 +130,7 @@ test('save dialog: a name that is already a user preset is announced, and Save r
   await page.fill('#presetNameInput', 'Say "Hi" <b>');
   assert.deepEqual(await page.evaluate(() => [document.getElementById('saveModalNotice').textContent, document.querySelectorAll('#saveModal b').length]), ['Replaces your preset "Say "Hi" <b>"', 0]);
   await page.click('#modalSave');
-  assert.deepEqual(await takeEvents(page), [{ name: 'loadPreset', action: 'saveUser', name: 'Say "Hi" <b>' }]);
+  assert.deepEqual(await takeEvents(page), [{ name: 'loadPreset', action: 'saveUser', preset: 'Say "Hi" <b>' }]);
   assert.equal(await page.evaluate(() => window.VelmorParams.userPresets.filter((n) => n === 'Say "Hi" <b>').length), 1, 'replaced in place');
 
   // The next opening starts clean.
