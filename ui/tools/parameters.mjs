@@ -10,21 +10,22 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const ui = join(dirname(fileURLToPath(import.meta.url)), '..');
-const root = join(ui, '..');
 const SOURCES = ['params/Parameters.h', 'tools/paramtable/ParameterTableMain.cpp'];
-export const GENERATED = join(ui, 'src/generated/parameters.js');
 
-const stampOf = () => {
+const stampOf = (root) => {
   const hash = createHash('sha256');
   for (const file of SOURCES) hash.update(readFileSync(join(root, file)));
   return `// source ${hash.digest('hex')}\n`;
 };
 
-/** Writes the module unless it is already made from these sources; returns whether it wrote. */
-export function generateParameters() {
-  const stamp = stampOf();
+/**
+ * Writes the module (`out`) from the table of the source tree at `root`, unless it is already
+ * made from these sources; returns whether it wrote.
+ */
+export function generateParameters({ root = join(ui, '..'), out = join(ui, 'src/generated/parameters.js') } = {}) {
+  const stamp = stampOf(root);
   try {
-    if (readFileSync(GENERATED, 'utf8').startsWith(stamp)) return false;
+    if (readFileSync(out, 'utf8').startsWith(stamp)) return false;
   } catch {
     // not made yet
   }
@@ -33,8 +34,8 @@ export function generateParameters() {
     const printer = join(scratch, 'print');
     execFileSync(process.env.CXX || 'c++', ['-std=c++20', '-I', root, '-o', printer, join(root, SOURCES[1])], { stdio: ['ignore', 'inherit', 'inherit'] });
     const text = execFileSync(printer, { encoding: 'utf8' });
-    mkdirSync(dirname(GENERATED), { recursive: true });
-    writeFileSync(GENERATED, stamp + text);
+    mkdirSync(dirname(out), { recursive: true });
+    writeFileSync(out, stamp + text);
     return true;
   } finally {
     rmSync(scratch, { recursive: true, force: true });
