@@ -7,6 +7,7 @@ The JACK server and jalv are started here and ended by their process ids, whatev
 """
 
 import argparse
+import array
 import ctypes
 import os
 import random
@@ -61,7 +62,6 @@ def read_wav24(path):
 
 
 def float_block(ints):
-    import array
     return array.array("f", (v / 8388608.0 for v in ints)).tobytes()
 
 
@@ -176,7 +176,6 @@ def play_through_jalv(bundle, work, noise, log):
 
         start = state["start"]
         out = [[], []]
-        import array
         for i in range(len(blocks) + 1):
             chunk = recorded.get(start + i * PERIOD)
             if chunk is None:
