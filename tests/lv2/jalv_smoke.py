@@ -129,6 +129,12 @@ def play_through_jalv(bundle, work, noise, log):
         jalv = subprocess.Popen(["stdbuf", "-oL", "jalv", "-x", "-n", "velmor-jalv", PLUGIN_URI], env=env, stdin=subprocess.PIPE,
                                 stdout=log, stderr=log, preexec_fn=end_with_us)
         player, recorder = connect("velmor-player"), connect("velmor-recorder")
+        # Ours join the graph only once jalv is in it: a server in synchronous mode can stall for most
+        # of a minute when our clients activate while jalv is still starting.
+        wait_for(lambda: len(player.get_ports("velmor-jalv:audio_out")) == 2 or jalv.poll() is not None, 20,
+                 "jalv's ports")
+        if jalv.poll() is not None:
+            raise RuntimeError("jalv exited (see the log)")
         outs = [player.outports.register("out_%d" % ch) for ch in (1, 2)]
         ins = [recorder.inports.register("in_%d" % ch) for ch in (1, 2)]
 
@@ -153,10 +159,6 @@ def play_through_jalv(bundle, work, noise, log):
 
         player.activate()
         recorder.activate()
-        wait_for(lambda: len(recorder.get_ports("velmor-jalv:audio_out")) == 2 or jalv.poll() is not None, 20,
-                 "jalv's ports")
-        if jalv.poll() is not None:
-            raise RuntimeError("jalv exited (see the log)")
 
         for ch in (1, 2):
             player.connect("velmor-player:out_%d" % ch, "velmor-jalv:audio_in_%d" % ch)
