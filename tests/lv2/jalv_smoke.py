@@ -125,9 +125,9 @@ def play_through_jalv(bundle, work, noise, log):
         if jackd.poll() is not None:
             raise RuntimeError("jackd exited (see the log)")
 
-        # Line-buffered (stdbuf runs jalv in its own place, same process), so its console shows up in the log at once.
-        jalv = subprocess.Popen(["stdbuf", "-oL", "jalv", "-x", "-n", "velmor-jalv", PLUGIN_URI], env=env, stdin=subprocess.PIPE,
-                                stdout=log, stderr=log, preexec_fn=end_with_us)
+        # Line-buffered, so its console shows in the log at once (stdbuf becomes jalv: same process id).
+        jalv = subprocess.Popen(["stdbuf", "-oL", "jalv", "-x", "-n", "velmor-jalv", PLUGIN_URI], env=env,
+                                stdin=subprocess.PIPE, stdout=log, stderr=log, preexec_fn=end_with_us)
         player, recorder = connect("velmor-player"), connect("velmor-recorder")
         # Ours join the graph only once jalv is in it: a server in synchronous mode can stall for most
         # of a minute when our clients activate while jalv is still starting.
