@@ -17,6 +17,7 @@ packages=(
   zlib1g-dev libpng-dev libjpeg-dev libflac-dev libvorbis-dev libogg-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
   xvfb xauth chromium nodejs npm debian-archive-keyring patch libxtst-dev python3 python3-gi gir1.2-webkit2-4.1
+  jalv jackd2 python3-jack-client sordi lv2-dev
 )
 
 missing=()
@@ -129,6 +130,13 @@ at_least "WebKitGTK (the Linux editor)" "$(pkg-config --modversion webkit2gtk-4.
 /usr/bin/python3 -c "import gi; gi.require_version('WebKit2', '4.1')" 2>/dev/null \
   || too_old+=("WebKitGTK's Python bindings were not found (the page's WebKit test needs python3-gi and gir1.2-webkit2-4.1)")
 command -v xvfb-run >/dev/null || too_old+=("xvfb-run was not found (the editor and page tests need Xvfb)")
+# The LV2 bundle's checks: its Turtle against the LV2 vocabularies, and a run in jalv under JACK.
+at_least sord_validate "$(sord_validate -v 2>&1 | first_version)" 0.16 "install sordi"
+at_least "the LV2 vocabularies" "$(pkg-config --modversion lv2 2>/dev/null | first_version)" 1.18 "install lv2-dev"
+at_least jalv "$(dpkg-query -W -f='${Version}' jalv 2>/dev/null | first_version)" 1.6 "install jalv"
+at_least "JACK (jackd)" "$(jackd --version 2>/dev/null | first_version)" 1.9 "install jackd2"
+/usr/bin/python3 -c "import jack" 2>/dev/null \
+  || too_old+=("JACK's Python client was not found (the jalv test needs python3-jack-client)")
 
 if [ ${#too_old[@]} -gt 0 ]; then
   for line in "${too_old[@]}"; do echo "setup: $line" >&2; done

@@ -42,39 +42,46 @@ struct TempHome
 TEST (RenderPresetLookup, FactoryPresetSetsItsSoundAndLeavesQualityAndBypass)
 {
     TempHome home;
-    auto plugin = loadBuiltPlugin();
-    ASSERT_NE (plugin, nullptr);
-    setPlain (*plugin, "bypass", 1);
-    setPlain (*plugin, "quality", 0);
-    setPlain (*plugin, "cabinetMicAngle", 200);
 
-    juce::String error;
-    ASSERT_TRUE (applyPresetByName (*plugin, "Sawtooth Wobble", error)) << error;
+    // Both formats: their hosts normalise the parameters differently.
+    for (const auto& bundle : { host::defaultPluginBundle(), host::defaultLv2Bundle() })
+    {
+        SCOPED_TRACE (bundle.getFileName());
+        auto loaded = host::loadPlugin (bundle, 48000.0, 512);
+        ASSERT_TRUE (loaded) << loaded.error;
+        auto* plugin = loaded.instance.get();
+        setPlain (*plugin, "bypass", 1);
+        setPlain (*plugin, "quality", 0);
+        setPlain (*plugin, "cabinetMicAngle", 200);
 
-    const std::pair<const char*, double> expected[] = {
-        { "mode", 0 },
-        { "speed", 2 },
-        { "range", 600 },
-        { "resonance", 3 },
-        { "mix", 85 },
-        { "tempoSync", 0 },
-        { "filterType", 1 },
-        { "bypass", 1 },
-        { "depth", 2.5 },
-        { "sensitivity", 6 },
-        { "attack", 1.5 },
-        { "output", 52 },
-        { "quality", 0 },
-        { "lfoWaveform", 3 },
-        { "cabinet", 0 },
-        { "cabinet2mic", 0 },
-        { "cabinetRate", 6.8 },
-        { "cabinetMicSpacing", 180 },
-        { "cabinetMicAngle", 0 },
-        { "otaModel", 0 },
-    };
-    for (const auto& [id, value] : expected)
-        EXPECT_NEAR (plainValue (*plugin, id), value, 1e-3 * std::max (1.0, value)) << id;
+        juce::String error;
+        ASSERT_TRUE (applyPresetByName (*plugin, "Sawtooth Wobble", error)) << error;
+
+        const std::pair<const char*, double> expected[] = {
+            { "mode", 0 },
+            { "speed", 2 },
+            { "range", 600 },
+            { "resonance", 3 },
+            { "mix", 85 },
+            { "tempoSync", 0 },
+            { "filterType", 1 },
+            { "bypass", 1 },
+            { "depth", 2.5 },
+            { "sensitivity", 6 },
+            { "attack", 1.5 },
+            { "output", 52 },
+            { "quality", 0 },
+            { "lfoWaveform", 3 },
+            { "cabinet", 0 },
+            { "cabinet2mic", 0 },
+            { "cabinetRate", 6.8 },
+            { "cabinetMicSpacing", 180 },
+            { "cabinetMicAngle", 0 },
+            { "otaModel", 0 },
+        };
+        for (const auto& [id, value] : expected)
+            EXPECT_NEAR (plainValue (*plugin, id), value, 1e-3 * std::max (1.0, value)) << id;
+    }
 }
 
 TEST (RenderPresetLookup, UserPresetsAreFoundAndSnappedFactoryNamesWin)

@@ -40,11 +40,13 @@ void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio)
     ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
 }
 
-Rendered render (const juce::File& input, const juce::File& output, const juce::StringArray& settings)
+Rendered render (const juce::File& input, const juce::File& output, const juce::StringArray& settings,
+                 const juce::StringArray& otherOptions = {})
 {
     juce::StringArray command { VELMOR_RENDER_TOOL, input.getFullPathName(), "--out", output.getFullPathName() };
     for (const auto& s : settings)
         command.addArray ({ "--set", s });
+    command.addArray (otherOptions);
 
     Rendered r;
     juce::ChildProcess process;
@@ -141,6 +143,21 @@ TEST (RenderTool, UnknownParameterFailsWithoutWritingAFile)
     const auto r = render (in, out, { "resonanse=4" });
     EXPECT_NE (r.exitCode, 0);
     EXPECT_TRUE (r.output.contains ("resonanse")) << r.output;
+    EXPECT_FALSE (out.exists());
+}
+
+// The tool compensates the latency its host reports before the first block, which an LV2 host
+// cannot: it takes .vst3 bundles only, and says so.
+TEST (RenderTool, AnLv2BundleIsRefusedWithoutWritingAFile)
+{
+    Scratch scratch;
+    const auto in = scratch.folder.getChildFile ("in.wav");
+    const auto out = scratch.folder.getChildFile ("out.wav");
+    writeWav (in, stereoSine (4800, 440.0, 0.1f));
+
+    const auto r = render (in, out, {}, { "--plugin", velmor::host::defaultLv2Bundle().getFullPathName() });
+    EXPECT_NE (r.exitCode, 0);
+    EXPECT_TRUE (r.output.contains ("--plugin takes a .vst3 bundle")) << r.output;
     EXPECT_FALSE (out.exists());
 }
 

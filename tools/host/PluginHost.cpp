@@ -16,6 +16,15 @@ juce::File defaultPluginBundle()
 #endif
 }
 
+juce::File defaultLv2Bundle()
+{
+   #ifdef VELMOR_LV2_BUNDLE
+    return juce::File (VELMOR_LV2_BUNDLE);
+   #else
+    return {};
+   #endif
+}
+
 LoadedPlugin loadPlugin (const juce::File& bundle, double sampleRate, int blockSize)
 {
     LoadedPlugin result;
@@ -27,7 +36,10 @@ LoadedPlugin loadPlugin (const juce::File& bundle, double sampleRate, int blockS
     }
 
     juce::AudioPluginFormatManager formats;
-    formats.addFormat (new juce::VST3PluginFormat());
+    if (bundle.hasFileExtension ("lv2"))
+        formats.addFormat (new juce::LV2PluginFormat());
+    else
+        formats.addFormat (new juce::VST3PluginFormat());
 
     juce::OwnedArray<juce::PluginDescription> found;
     juce::KnownPluginList list;
@@ -65,9 +77,18 @@ juce::String hostParameterId (juce::AudioProcessorParameter& parameter)
     return {};
 }
 
+juce::String hostParameterIdFor (const juce::AudioPluginInstance& plugin, const juce::String& pluginParameterId)
+{
+    // JUCE's LV2 wrapper publishes each parameter as the property <plug-in URI>:<ID>.
+    const auto description = plugin.getPluginDescription();
+    if (description.pluginFormatName == "LV2")
+        return "des:" + description.fileOrIdentifier + ":" + pluginParameterId;
+    return vst3IdFor (pluginParameterId);
+}
+
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& id)
 {
-    const auto wanted = vst3IdFor (id);
+    const auto wanted = hostParameterIdFor (plugin, id);
     for (auto* p : plugin.getParameters())
         if (hostParameterId (*p) == wanted)
             return p;

@@ -22,6 +22,10 @@ bool applyPresetByName (juce::AudioPluginInstance& plugin, const juce::String& n
         return false;
     }
 
+    // A VST3 host hands the plug-in's own normalised values through; an LV2 host ranges each
+    // parameter linearly in its own units, so it is given the value in those units.
+    const bool sameNormalisation = plugin.getPluginDescription().pluginFormatName == "VST3";
+
     // Only what loading the preset in the plug-in would set; quality and bypass stay as they are.
     for (const auto* id : PresetRecord::parameterOrder())
     {
@@ -35,7 +39,8 @@ bool applyPresetByName (juce::AudioPluginInstance& plugin, const juce::String& n
             error = "the plug-in has no parameter \"" + juce::String (id) + "\"";
             return false;
         }
-        target->setValueNotifyingHost (source->getValue());
+        const auto plain = source->convertFrom0to1 (source->getValue());
+        target->setValueNotifyingHost (sameNormalisation ? source->getValue() : target->getValueForText (juce::String (plain, 6)));
     }
     return true;
 }

@@ -53,6 +53,9 @@ std::optional<juce::String> parseRenderOptions (const juce::StringArray& args, R
             if (! next (value))
                 return "missing path after --plugin";
             options.plugin = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+            // An LV2 host learns the latency only from a processed block, too late to compensate it.
+            if (! options.plugin.hasFileExtension ("vst3"))
+                return "--plugin takes a .vst3 bundle: " + value;
         }
         else if (arg == "-p" || arg == "--preset")
         {
