@@ -18,72 +18,72 @@ using velmor::test::setPlain;
 
 namespace
 {
-    constexpr double rate = 48000.0;
-    constexpr int block = 256;
-    constexpr int latency = 64;
+constexpr double rate = 48000.0;
+constexpr int block = 256;
+constexpr int latency = 64;
 
-    using Signal = std::vector<std::vector<float>>; // [channel][sample]
+using Signal = std::vector<std::vector<float>>; // [channel][sample]
 
-    std::unique_ptr<juce::AudioPluginInstance> loadBuiltLv2()
+std::unique_ptr<juce::AudioPluginInstance> loadBuiltLv2()
+{
+    auto loaded = host::loadPlugin (host::defaultLv2Bundle(), rate, block);
+    EXPECT_TRUE (loaded) << loaded.error;
+    return std::move (loaded.instance);
+}
+
+/** Silence, then noise: a host that has been playing before the sound starts. */
+Signal noiseAfterSilence (int silent, int length)
+{
+    Signal s (2, std::vector<float> ((size_t) length, 0.0f));
+    juce::Random random (4711);
+    for (int k = silent; k < length; ++k)
+        for (auto& channel : s)
+            channel[(size_t) k] = 0.5f * (2.0f * random.nextFloat() - 1.0f);
+    return s;
+}
+
+/** Runs a signal through in host-sized blocks (the LV2 host hands over parameter changes with each block). */
+Signal run (juce::AudioPluginInstance& plugin, const Signal& input)
+{
+    const int length = (int) input[0].size();
+    Signal out (2, std::vector<float> ((size_t) length, 0.0f));
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start < length; start += block)
     {
-        auto loaded = host::loadPlugin (host::defaultLv2Bundle(), rate, block);
-        EXPECT_TRUE (loaded) << loaded.error;
-        return std::move (loaded.instance);
+        const int n = std::min (block, length - start);
+        buffer.clear();
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.copyFrom (ch, 0, input[(size_t) ch].data() + start, n);
+        plugin.processBlock (buffer, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            std::copy_n (buffer.getReadPointer (ch), n, out[(size_t) ch].begin() + start);
     }
+    return out;
+}
 
-    /** Silence, then noise: a host that has been playing before the sound starts. */
-    Signal noiseAfterSilence (int silent, int length)
-    {
-        Signal s (2, std::vector<float> ((size_t) length, 0.0f));
-        juce::Random random (4711);
-        for (int k = silent; k < length; ++k)
-            for (auto& channel : s)
-                channel[(size_t) k] = 0.5f * (2.0f * random.nextFloat() - 1.0f);
-        return s;
-    }
+/** One silent block: an LV2 plug-in hears parameter changes and reports its own with the next block. */
+void exchangeParameters (juce::AudioPluginInstance& plugin)
+{
+    run (plugin, Signal (2, std::vector<float> ((size_t) block, 0.0f)));
+}
 
-    /** Runs a signal through in host-sized blocks (the LV2 host hands over parameter changes with each block). */
-    Signal run (juce::AudioPluginInstance& plugin, const Signal& input)
-    {
-        const int length = (int) input[0].size();
-        Signal out (2, std::vector<float> ((size_t) length, 0.0f));
-        juce::AudioBuffer<float> buffer (2, block);
-        juce::MidiBuffer midi;
+int programNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (int i = 0; i < plugin.getNumPrograms(); ++i)
+        if (plugin.getProgramName (i) == name)
+            return i;
+    return -1;
+}
 
-        for (int start = 0; start < length; start += block)
-        {
-            const int n = std::min (block, length - start);
-            buffer.clear();
-            for (int ch = 0; ch < 2; ++ch)
-                buffer.copyFrom (ch, 0, input[(size_t) ch].data() + start, n);
-            plugin.processBlock (buffer, midi);
-            for (int ch = 0; ch < 2; ++ch)
-                std::copy_n (buffer.getReadPointer (ch), n, out[(size_t) ch].begin() + start);
-        }
-        return out;
-    }
+using Settings = std::vector<std::pair<const char*, float>>;
 
-    /** One silent block: an LV2 plug-in hears parameter changes and reports its own with the next block. */
-    void exchangeParameters (juce::AudioPluginInstance& plugin)
-    {
-        run (plugin, Signal (2, std::vector<float> ((size_t) block, 0.0f)));
-    }
-
-    int programNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
-    {
-        for (int i = 0; i < plugin.getNumPrograms(); ++i)
-            if (plugin.getProgramName (i) == name)
-                return i;
-        return -1;
-    }
-
-    using Settings = std::vector<std::pair<const char*, float>>;
-
-    void apply (juce::AudioPluginInstance& plugin, const Settings& settings)
-    {
-        for (const auto& [id, value] : settings)
-            setPlain (plugin, id, value);
-    }
+void apply (juce::AudioPluginInstance& plugin, const Settings& settings)
+{
+    for (const auto& [id, value] : settings)
+        setPlain (plugin, id, value);
+}
 }
 
 TEST (Lv2Bundle, IsAFilterWithTheFactoryBankAsItsPresets)
@@ -127,8 +127,9 @@ TEST (Lv2Bundle, TwentyParametersAsTheTableDescribesThem)
         EXPECT_NEAR (plainValue (*plugin, row.id), row.defaultValue, 1e-4);
 
         // Choices and switches are ranged by their indices.
-        const double last = row.kind == params::Kind::real ? row.maximum
-                          : row.kind == params::Kind::toggle ? 1.0 : params::numChoices (row) - 1;
+        const double last = row.kind == params::Kind::real     ? row.maximum
+                            : row.kind == params::Kind::toggle ? 1.0
+                                                               : params::numChoices (row) - 1;
         EXPECT_NEAR (p->getText (0.0f, 64).getDoubleValue(), row.kind == params::Kind::real ? row.minimum : 0.0, 1e-4);
         EXPECT_NEAR (p->getText (1.0f, 64).getDoubleValue(), last, 1e-4);
     }
@@ -206,10 +207,7 @@ TEST (Lv2Bundle, StateRoundTripIntoAFreshInstance)
     auto first = loadBuiltLv2();
     ASSERT_NE (first, nullptr);
     first->prepareToPlay (rate, block);
-    apply (*first, { { "mode", 1 }, { "speed", 3.25f }, { "range", 1500 }, { "resonance", 4.5f }, { "mix", 72.3f },
-                     { "filterType", 4 }, { "quality", 3 }, { "cabinet", 2 }, { "cabinet2mic", 1 },
-                     { "cabinetMicAngle", 123.4f }, { "otaModel", 1 }, { "output", 61.5f }, { "tempoSync", 6 },
-                     { "lfoWaveform", 3 }, { "bypass", 1 } });
+    apply (*first, { { "mode", 1 }, { "speed", 3.25f }, { "range", 1500 }, { "resonance", 4.5f }, { "mix", 72.3f }, { "filterType", 4 }, { "quality", 3 }, { "cabinet", 2 }, { "cabinet2mic", 1 }, { "cabinetMicAngle", 123.4f }, { "otaModel", 1 }, { "output", 61.5f }, { "tempoSync", 6 }, { "lfoWaveform", 3 }, { "bypass", 1 } });
     exchangeParameters (*first);
 
     juce::MemoryBlock blob;
@@ -230,8 +228,7 @@ TEST (Lv2Bundle, StateRoundTripIntoAFreshInstance)
 // and neither "quality" nor "bypass".
 TEST (Lv2Bundle, FactoryPresetSetsWhatTheBrowserSets)
 {
-    const Settings before { { "quality", 0 }, { "bypass", 1 }, { "cabinetMicAngle", 200 }, { "range", 2000 },
-                            { "mode", 2 }, { "cabinet", 1 } };
+    const Settings before { { "quality", 0 }, { "bypass", 1 }, { "cabinetMicAngle", 200 }, { "range", 2000 }, { "mode", 2 }, { "cabinet", 1 } };
 
     for (const auto* name : { "Sawtooth Wobble", "Envelope Classic", "Warm Synth Filter" })
     {

@@ -18,11 +18,11 @@ juce::File defaultPluginBundle()
 
 juce::File defaultLv2Bundle()
 {
-   #ifdef VELMOR_LV2_BUNDLE
+#ifdef VELMOR_LV2_BUNDLE
     return juce::File (VELMOR_LV2_BUNDLE);
-   #else
+#else
     return {};
-   #endif
+#endif
 }
 
 LoadedPlugin loadPlugin (const juce::File& bundle, double sampleRate, int blockSize)

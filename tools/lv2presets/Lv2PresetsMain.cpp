@@ -109,15 +109,17 @@ int main (int argc, char** argv)
                   "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
                   "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
                   "\n"
-                  "<" << stateKey (pluginUri) << ">\n"
-                  "\ta rdf:Property ;\n"
-                  "\trdfs:label \"plug-in state\" ;\n"
-                  "\trdfs:comment \"The plug-in's saved state, as its own state string.\" ;\n"
-                  "\trdfs:range atom:String .\n";
+                  "<"
+               << stateKey (pluginUri) << ">\n"
+                                          "\ta rdf:Property ;\n"
+                                          "\trdfs:label \"plug-in state\" ;\n"
+                                          "\trdfs:comment \"The plug-in's saved state, as its own state string.\" ;\n"
+                                          "\trdfs:range atom:String .\n";
 
     const juce::String marker ("# Factory presets");
     auto manifestText = manifestWithoutPresets (manifest, marker);
-    manifestText << "\n" << marker << " (presets.ttl holds their settings).\n";
+    manifestText << "\n"
+                 << marker << " (presets.ttl holds their settings).\n";
 
     std::set<juce::String> uris;
     int count = 0;
@@ -134,18 +136,23 @@ int main (int argc, char** argv)
         }
 
         manifestText << "\n<" << uri << ">\n"
-                        "\ta pset:Preset ;\n"
-                        "\tlv2:appliesTo <" << pluginUri << "> ;\n"
-                        "\trdfs:seeAlso <presets.ttl> .\n";
+                                        "\ta pset:Preset ;\n"
+                                        "\tlv2:appliesTo <"
+                     << pluginUri << "> ;\n"
+                                     "\trdfs:seeAlso <presets.ttl> .\n";
 
         presetsTtl << "\n<" << uri << ">\n"
-                      "\ta pset:Preset ;\n"
-                      "\tlv2:appliesTo <" << pluginUri << "> ;\n"
-                      "\trdfs:label " << turtleString (record.name) << " ;\n"
-                      "\trdfs:comment " << turtleString (record.description) << " ;\n"
-                      "\tstate:state [\n"
-                      "\t\t<" << stateKey (pluginUri) << "> " << turtleString (state) << "\n"
-                      "\t] .\n";
+                                      "\ta pset:Preset ;\n"
+                                      "\tlv2:appliesTo <"
+                   << pluginUri << "> ;\n"
+                                   "\trdfs:label "
+                   << turtleString (record.name) << " ;\n"
+                                                    "\trdfs:comment "
+                   << turtleString (record.description) << " ;\n"
+                                                           "\tstate:state [\n"
+                                                           "\t\t<"
+                   << stateKey (pluginUri) << "> " << turtleString (state) << "\n"
+                                                                              "\t] .\n";
         ++count;
     }
 
