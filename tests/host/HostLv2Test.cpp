@@ -3,8 +3,8 @@
 
 #include "HostFixture.h"
 
+#include "params/Parameters.h"
 #include "presets/FactoryBank.h"
-#include "processor/Parameters.h"
 #include "render/PresetLookup.h"
 
 #include <cmath>
