@@ -93,7 +93,7 @@ def stop(process):
 
 def play_through_jalv(bundle, work, noise, log):
     server = "velmor-lv2-smoke-%d" % os.getpid()
-    lv2_dirs = [os.path.dirname(os.path.abspath(bundle)), spec_dir()]
+    lv2_dirs = [os.path.dirname(os.path.abspath(bundle)), vocabulary_dir()]
     env = dict(os.environ, JACK_DEFAULT_SERVER=server, JACK_NO_AUDIO_RESERVATION="1", JACK_NO_START_SERVER="1",
                HOME=work, LV2_PATH=":".join(lv2_dirs))
     jackd = jalv = None
@@ -207,7 +207,7 @@ def controls_listed(log_path):
         return log.read().count(b"devuru_vo_range =")
 
 
-def spec_dir():
+def vocabulary_dir():
     prefix = subprocess.run(["pkg-config", "--variable=prefix", "lv2"], capture_output=True, text=True).stdout.strip()
     return os.path.join(prefix or "/usr", "lib", "lv2")
 

@@ -3,16 +3,16 @@
 # Debian's lv2-dev installs: sord_validate must find nothing to complain about.
 set -euo pipefail
 bundle="$1"
-specs="$(pkg-config --variable=prefix lv2)/lib/lv2"
+system_lv2="$(pkg-config --variable=prefix lv2)/lib/lv2"
 
 vocabularies=()
-for manifest in "$specs"/*.lv2/manifest.ttl; do
+for manifest in "$system_lv2"/*.lv2/manifest.ttl; do
   # Vocabulary bundles only: installed plug-ins are not ours to judge.
   if grep -q -E 'lv2:Specification|owl:Ontology' "$manifest"; then
     vocabularies+=("$(dirname "$manifest")"/*.ttl)
   fi
 done
-[ ${#vocabularies[@]} -gt 0 ] || { echo "no LV2 vocabularies under $specs (install lv2-dev)" >&2; exit 1; }
+[ ${#vocabularies[@]} -gt 0 ] || { echo "no LV2 vocabularies under $system_lv2 (install lv2-dev)" >&2; exit 1; }
 
 ours=("$bundle"/*.ttl)
 for expected in manifest.ttl dsp.ttl ui.ttl presets.ttl; do
