@@ -61,6 +61,27 @@ namespace
         }
     }
 
+    /** A prepared chunk's input, lined up with the Smooth model's saturated path (the lines take
+        every input whichever model runs, so a change of model finds their history); and the Smooth
+        model's input saturation, which never reads the filter, a whole chunk at a time. */
+    template <typename T, bool smooth, typename Delays, typename Voices>
+    void prepareChunkInputs (Delays& inputDelays, Voices& voices, PreparedChunk& p, int count) noexcept
+    {
+        constexpr int numVoices = twoLanes<T> ? 2 : 1;
+        for (int j = 0; j < numVoices; ++j)
+            inputDelays[(size_t) j].process (&p.input[0][j], &p.aligned[0][j], 4, count);
+        if constexpr (twoLanes<T>)
+            repeatChannels (p.aligned, count);
+
+        if constexpr (smooth)
+        {
+            for (int j = 0; j < numVoices; ++j)
+                SmoothInputStage::run (voices[(size_t) j].filter, &p.input[0][j], &p.aligned[0][j], &p.saturated[0][j], 4, count);
+            if constexpr (twoLanes<T>)
+                repeatChannels (p.saturated, count);
+        }
+    }
+
     /** The filter's tuning for sample i of a prepared chunk. */
     template <bool smooth, typename Tuning>
     inline void keepTuning (PreparedChunk& p, int i, const Tuning& tuning) noexcept
@@ -410,24 +431,8 @@ void FilterCore::run (float* const* channels, int m, const MixGains& gains) noex
         keep (index, sweep.filter);
     };
 
-    // A prepared chunk's input, lined up with the Smooth model's saturated path (the lines take
-    // every input whichever model runs, so a change of model finds their history); and the Smooth
-    // model's input saturation, which never reads the filter, a whole chunk at a time.
     const auto prepareChunk = [this] (PreparedChunk& p, int count) noexcept
-    {
-        for (int j = 0; j < numVoices; ++j)
-            inputDelays[(size_t) j].process (&p.input[0][j], &p.aligned[0][j], 4, count);
-        if constexpr (twoLanes<T>)
-            repeatChannels (p.aligned, count);
-
-        if constexpr (smooth)
-        {
-            for (int j = 0; j < numVoices; ++j)
-                SmoothInputStage::run (voices[(size_t) j].filter, &p.input[0][j], &p.aligned[0][j], &p.saturated[0][j], 4, count);
-            if constexpr (twoLanes<T>)
-                repeatChannels (p.saturated, count);
-        }
-    };
+    { prepareChunkInputs<T, smooth> (inputDelays, voices, p, count); };
 
     const auto filterSample = [&] (const PreparedChunk& p, int k, int at) noexcept VELMOR_INLINE_STEP
     {
