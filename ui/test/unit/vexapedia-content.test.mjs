@@ -215,7 +215,8 @@ test('content: every quoted range, default, unit and choice matches the page\'s 
 });
 
 test('content: every quoted factory preset exists, and the factory article lists each under its category', async () => {
-  const bank = new Map([...(await source('presets/FactoryBank.cpp')).matchAll(/make \("([^"]+)", "([^"]+)"/g)].map((m) => [m[1], m[2]]));
+  // Each bank row opens with its name and category: { "Classic Auto-Wah", "Filter", { .speed = … } ….
+  const bank = new Map([...(await source('presets/FactoryBank.cpp')).matchAll(/\{ "([^"]+)", "([^"]+)", \{/g)].map((m) => [m[1], m[2]]));
   assert.equal(bank.size, 41);
   for (const a of entries) {
     for (const [text, where] of texts(a)) {
