@@ -116,3 +116,30 @@ test('WebKitGTK keys: undo and redo, Enter opens entry, Shift+F10 opens the menu
   assert.equal(out.modal, 'filterType-modal', 'Space on the focused Type chip opens its dialog');
   assert.deepEqual(out.events.filter((e) => e[1].paramId === 'bypass').map((e) => e[0]), ['beginGesture', 'setParameter', 'endGesture'], 'power toggled by its click only');
 });
+
+const DIMMED = `(function () {
+  var vp = window.VelmorParams;
+  vp.updateFromNative({ mode: 0, mix: 50, sensitivity: 6, attack: 1.5 });
+  window.__events.length = 0;
+  var centre = function (sel) { var r = document.querySelector(sel).getBoundingClientRect(); return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)]; };
+  var sense = centre('.knob[data-param="sensitivity"]'), attack = centre('.knob[data-param="attack"]');
+  var marks = [];
+  window.__mark = function (label) { marks.push([label, window.__events.splice(0)]); };
+  window.__probeAfter = function () { return JSON.stringify({ marks: marks, rest: window.__events.splice(0), errors: window.__errors }); };
+  return JSON.stringify({ input: [
+    { click: sense }, { key: 'Up' }, { scroll: attack.concat(['up']) }, { wait: 250 },
+    { click: centre('.knob[data-param="resonance"]') }, { key: 'Tab' }, { key: 'Tab' }, { key: 'Up' }, { wait: 250 }, { key: 'F13' },
+    { click: centre('.mode-btn[data-mode="2"]') }, { wait: 300 },
+    { click: sense }, { key: 'Up' }, { scroll: attack.concat(['up']) }, { wait: 400 }, { key: 'F14' },
+  ] });
+})();`;
+
+test('WebKitGTK input: the dimmed Envelope column takes no click, key, wheel or Tab stop until Envelope mode', { skip: !webkitAvailable && 'WebKitGTK Python bindings or Xvfb not installed' }, async () => {
+  const out = (await runInWebKit(`${MARKER}\n${DIMMED}`)).pop();
+  assert.equal(out.probeError, undefined);
+  assert.deepEqual(out.errors, []);
+  const [filterMode, envelopeMode] = out.marks.map(([, ev]) => new Set(sets(ev).map(([id]) => id)));
+  // In Filter mode the keys after two Tabs from Resonance land past the column, on Mix.
+  assert.deepEqual([...filterMode].sort(), ['mix'], [...filterMode].join());
+  assert.deepEqual([...envelopeMode].sort(), ['attack', 'mode', 'sensitivity'], [...envelopeMode].join());
+});
