@@ -54,7 +54,7 @@ int main()
         out += "  Object.freeze({ id: " + quoted (row.id) + ", name: " + quoted (row.name) + ", kind: " + quoted (kindName (row.kind));
         out += ", min: " + number (plainMinimum (row)) + ", max: " + number (plainMaximum (row));
         out += ", step: " + number (row.step) + ", skew: " + number (row.skew);
-        out += ", default: " + number (row.defaultValue) + ", presetDefault: " + number (presetDefaultOf (row));
+        out += ", default: " + number (row.defaultValue);
         out += ", choices: Object.freeze([";
         for (int i = 0; i < numChoices (row) && row.kind == Kind::choice; ++i)
             out += (i > 0 ? ", " : "") + quoted (row.choices[(size_t) i]);

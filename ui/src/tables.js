@@ -117,7 +117,8 @@ export const CHIPS = Object.freeze([
 export const CHIP_BY_PARAM = Object.freeze(Object.fromEntries(CHIPS.map((c) => [c.param, c])));
 
 /** Cabinet sub-controls: the rotor rate's range and skew, the two angle sliders. */
-export const CABINET_RATE = Object.freeze((({ min, max, skew, default: def }) => ({ min, max, skew, default: def }))(PARAMETER.cabinetRate));
+const { min: rateMin, max: rateMax, skew: rateSkew, default: rateDefault } = PARAMETER.cabinetRate;
+export const CABINET_RATE = Object.freeze({ min: rateMin, max: rateMax, skew: rateSkew, default: rateDefault });
 const hostRange = (id) => ({ min: PARAMETER[id].min, max: PARAMETER[id].max, step: PARAMETER[id].step, initial: PARAMETER[id].default });
 /** The rate slider runs over its skewed position (0..1); the two angles over their own degrees. */
 export const CABINET_SLIDERS = Object.freeze([

@@ -64,9 +64,15 @@ export function paintAroundHole(doc, host, { holeOf, makeSheet, margin = 0, zInd
   layer.className = className;
   layer.setAttribute('aria-hidden', 'true');
   layer.style.cssText = `position:absolute;inset:0;z-index:${zIndex};pointer-events:none`;
+  let placed = '';
   const place = () => {
     const box = host.getBoundingClientRect();
-    const bands = bandsAround(box.width, box.height, holeOf(), margin);
+    const hole = holeOf();
+    // The observer also reports the first size, and sizes that did not change: nothing to redo.
+    const key = JSON.stringify([box.width, box.height, hole]);
+    if (key === placed) return;
+    placed = key;
+    const bands = bandsAround(box.width, box.height, hole, margin);
     layer.replaceChildren(...bands.map((b) => {
       const band = doc.createElement('div');
       band.style.cssText = `position:absolute;overflow:hidden;left:${b.x}px;top:${b.y}px;width:${b.w}px;height:${b.h}px`;
